@@ -1,0 +1,55 @@
+// Appends listing items to the output: a file, written in blocks, or the
+// printer, passed on at the end of every write request.
+#ifndef TERVIX_LISTING_LISTING_WRITER_H_
+#define TERVIX_LISTING_LISTING_WRITER_H_
+
+#include <cstddef>
+#include <memory>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tervix {
+
+enum class OutputKind { FILE, PRINTER };
+
+class ListingWriter {
+ public:
+  // Writes to `output` through `platform`; the writer closes it.
+  ListingWriter(Platform& platform, FileHandle output, OutputKind kind);
+  ListingWriter(const ListingWriter&) = delete;
+  ListingWriter& operator=(const ListingWriter&) = delete;
+  ~ListingWriter();
+
+  // The bytes as they are.
+  void writeText(std::string_view text);
+  // numberText of the value and one blank.
+  void writeNumber(float value);
+  // compactNumber of the value, as a text item.
+  void writeCompact(float value);
+  // templateText of the value, its closing blank included.
+  void writeTemplate(float value);
+  // CR LF.
+  void endLine();
+
+  // Completes the output and releases it; later calls do nothing. Stops with
+  // DISK_FULL (or the printer's failure) when bytes could not be written;
+  // the handle is released first.
+  void close();
+
+ private:
+  void append(std::string_view bytes);
+  // Hands the collected bytes to the platform.
+  void flush(FailureSite site);
+
+  Platform& platform_;
+  FileHandle output_;
+  OutputKind kind_;
+  bool open_ = true;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t used_ = 0;
+};
+
+}  // namespace tervix
+
+#endif  // TERVIX_LISTING_LISTING_WRITER_H_

@@ -1,0 +1,82 @@
+// A platform whose files live in memory, with scripted faults, a captured
+// console and queued keys. Its endProgram throws ProgramEnded, so that a whole
+// run can be driven inside one process.
+#ifndef TERVIX_PLATFORM_MEMORY_PLATFORM_H_
+#define TERVIX_PLATFORM_MEMORY_PLATFORM_H_
+
+#include <cstddef>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/platform.h"
+
+namespace tervix {
+
+// Thrown by MemoryPlatform::endProgram; carries the exit status.
+struct ProgramEnded {
+  int status;
+};
+
+class MemoryPlatform : public Platform {
+ public:
+  // The files, by name; a run's output appears here.
+  std::map<std::string, std::string, std::less<>> files;
+  // Names that are directories: opening them fails as a directory does.
+  std::map<std::string, bool, std::less<>> directories;
+  // The bytes written to the printer, and what it reports.
+  std::string printed;
+  bool printerAvailable = true;
+
+  // Scripted faults. An output file takes at most this many bytes in all;
+  // then writes take fewer and the disk counts as full.
+  std::optional<std::size_t> diskFullAfter;
+  // The close of the output reports this failure (a full disk that surfaces
+  // only at the close, a spooler that failed).
+  std::optional<FailureKind> closeFailure;
+  // The printer fails with this failure once it has taken printerFaultAfter
+  // bytes.
+  std::optional<FailureKind> printerFault;
+  std::size_t printerFaultAfter = 0;
+  // Opening these names fails with the given failure.
+  std::map<std::string, FailureKind, std::less<>> refusedOpens;
+  // Reads deliver at most this many bytes at a time (to test block joins).
+  std::size_t readChunk = 1 << 16;
+
+  // The console as written, and the console test's answer.
+  std::string console;
+  bool watched = false;
+  int keysAwaited = 0;
+
+  // Handles still open; 0 after a run that closed everything.
+  std::size_t openHandles() const;
+
+  OpenResult openForReading(std::string_view name) override;
+  OpenResult openForWriting(std::string_view name,
+                            FileHandle dataFile) override;
+  OpenResult openPrinter() override;
+  ReadResult readBytes(FileHandle file, char* buffer,
+                       std::size_t size) override;
+  WriteResult writeBytes(FileHandle file, const char* bytes,
+                         std::size_t size) override;
+  std::optional<FailureKind> close(FileHandle file) override;
+  void writeConsole(std::string_view text) override;
+  bool isConsoleWatched() override;
+  void waitForKey() override;
+  [[noreturn]] void endProgram(int status) override;
+
+ private:
+  struct OpenFile {
+    std::string name;  // empty for the printer
+    bool forWriting = false;
+    std::size_t position = 0;
+  };
+  std::map<FileHandle, OpenFile> open_;
+  FileHandle nextHandle_ = 3;
+  std::size_t outputBytes_ = 0;
+};
+
+}  // namespace tervix
+
+#endif  // TERVIX_PLATFORM_MEMORY_PLATFORM_H_

@@ -1,0 +1,72 @@
+// The operating-system services a run uses, behind one small interface: the
+// real one for the program, an in-memory one for tests and fuzzers.
+#ifndef TERVIX_PLATFORM_PLATFORM_H_
+#define TERVIX_PLATFORM_PLATFORM_H_
+
+#include <cstddef>
+#include <optional>
+#include <string_view>
+
+#include "driver/failure.h"
+
+namespace tervix {
+
+// An open file or printer; only the platform that gave it knows what it is.
+using FileHandle = int;
+
+// A handle, or the failure the operating system's report maps to.
+struct OpenResult {
+  FileHandle handle = -1;
+  std::optional<FailureKind> failure;
+};
+
+// How many bytes a read delivered (0 at the end of the file), or its failure.
+struct ReadResult {
+  std::size_t count = 0;
+  std::optional<FailureKind> failure;
+};
+
+// How many bytes a write took (fewer than given when the disk is full), or
+// its failure.
+struct WriteResult {
+  std::size_t count = 0;
+  std::optional<FailureKind> failure;
+};
+
+class Platform {
+ public:
+  virtual ~Platform() = default;
+
+  // Opens an existing file for reading. Names use '/' between directories.
+  virtual OpenResult openForReading(std::string_view name) = 0;
+  // Opens a file for writing, creating it or emptying it. Fails with
+  // FILE_ALREADY_OPEN, leaving the file untouched, when it is the same file
+  // as `dataFile`.
+  virtual OpenResult openForWriting(std::string_view name,
+                                    FileHandle dataFile) = 0;
+  // Opens the printer: the system print spooler.
+  virtual OpenResult openPrinter() = 0;
+
+  virtual ReadResult readBytes(FileHandle file, char* buffer,
+                               std::size_t size) = 0;
+  virtual WriteResult writeBytes(FileHandle file, const char* bytes,
+                                 std::size_t size) = 0;
+  // Releases the handle in every case; reports a failure that surfaced only
+  // now (a full disk, a spooler that failed).
+  virtual std::optional<FailureKind> close(FileHandle file) = 0;
+
+  // The console is the standard output.
+  virtual void writeConsole(std::string_view text) = 0;
+  // True when both standard input and standard output are a terminal; decided
+  // once, when the platform is made.
+  virtual bool isConsoleWatched() = 0;
+  // After a short pause, discards typed keys, then waits for one key press
+  // without echo.
+  virtual void waitForKey() = 0;
+
+  [[noreturn]] virtual void endProgram(int status) = 0;
+};
+
+}  // namespace tervix
+
+#endif  // TERVIX_PLATFORM_PLATFORM_H_

@@ -1,0 +1,25 @@
+// The single-precision angle constants and the trigonometric functions the
+// listers compute with.
+#ifndef TERVIX_RECORDS_ANGLES_H_
+#define TERVIX_RECORDS_ANGLES_H_
+
+#include "driver/failure.h"
+
+namespace tervix {
+
+// The single nearest to pi, and the two factors derived from it in single
+// precision. The listing depends on these exact values: never use a more
+// precise pi.
+constexpr float PI = 3.14159265358979323846f;
+constexpr float DEG_PER_RAD = 180.0f / PI;
+constexpr float RAD_PER_DEG = PI / 180.0f;
+
+// Sine, cosine and tangent in extended precision. Stop with
+// ILLEGAL_FUNCTION_CALL when |x| exceeds 2147483648 radians.
+long double checkedSin(long double x, FailureSite site);
+long double checkedCos(long double x, FailureSite site);
+long double checkedTan(long double x, FailureSite site);
+
+}  // namespace tervix
+
+#endif  // TERVIX_RECORDS_ANGLES_H_

@@ -1,0 +1,56 @@
+// The listers of the record kinds. Each is called with the data file right
+// behind the record's tag field; it reads all the record's fields, computes,
+// updates the ListingContext, and then writes its lines when its option word
+// is given.
+#ifndef TERVIX_RECORDS_LISTERS_H_
+#define TERVIX_RECORDS_LISTERS_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+
+#include "records/listing_context.h"
+
+namespace tervix {
+
+class FieldReader;
+class ListingWriter;
+
+// The ten option words of the usage line.
+enum class OptionWord { SIT, BLO, CIL, MED, POL, AMO, MRN, SUS, ANI, DIR };
+constexpr std::size_t OPTION_WORD_COUNT = 10;
+
+// Which option words the command text holds: a word is given when it occurs
+// anywhere in the text, file names included, byte for byte.
+class OptionSet {
+ public:
+  explicit OptionSet(std::string_view commandText);
+  bool given(OptionWord word) const {
+    return given_[static_cast<std::size_t>(word)];
+  }
+
+ private:
+  std::array<bool, OPTION_WORD_COUNT> given_{};
+};
+
+// Everything a lister works with.
+struct ListingRun {
+  FieldReader& reader;
+  ListingWriter& writer;
+  ListingContext& context;
+  const OptionSet& options;
+};
+
+// `tag` is the record's three-character tag, upper-cased ("BLO", "BPB", ...).
+void listSampleRecord(ListingRun& run);
+void listSiteRecord(ListingRun& run);
+void listOrientationRecord(ListingRun& run, std::string_view tag);
+void listMeanDirectionRecord(ListingRun& run);
+void listMeasurementRecord(ListingRun& run);  // LAV
+void listSusceptibilityRecord(ListingRun& run);  // SUS
+void listAnisotropyRecord(ListingRun& run);  // ANI
+void listDirectionRecord(ListingRun& run);
+
+}  // namespace tervix
+
+#endif  // TERVIX_RECORDS_LISTERS_H_

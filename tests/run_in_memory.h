@@ -1,0 +1,30 @@
+// Drives a whole run inside the test process on the memory platform.
+#ifndef TERVIX_TESTS_RUN_IN_MEMORY_H_
+#define TERVIX_TESTS_RUN_IN_MEMORY_H_
+
+#include <string>
+#include <string_view>
+
+#include "platform/memory_platform.h"
+
+namespace tervix {
+
+struct RunOutcome {
+  int status = -1;      // the exit status
+  std::string console;  // everything written on the console
+  std::string listing;  // the output file's bytes, or the printed bytes
+};
+
+// Runs `commandTail` with the data file "DADOS.DAT" holding `data`; the
+// listing is read back from the first word of the tail (or the printer).
+RunOutcome runInMemory(std::string_view commandTail, std::string_view data);
+
+// The same on a platform the caller has prepared.
+RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail);
+
+// The bytes with CR and LF shown as \r and \n, for readable test failures.
+std::string visible(std::string_view bytes);
+
+}  // namespace tervix
+
+#endif  // TERVIX_TESTS_RUN_IN_MEMORY_H_
