@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "platform/platform.h"
@@ -39,7 +40,9 @@ class ListingWriter {
 
  private:
   void append(std::string_view bytes);
-  // Hands the collected bytes to the platform.
+  // Hands the collected bytes to the platform; the failure, if any.
+  std::optional<FailureKind> drain();
+  // Drains the collected bytes; stops at `site` when they were not taken.
   void flush(FailureSite site);
 
   Platform& platform_;

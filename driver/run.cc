@@ -1,0 +1,76 @@
+// Start-up: the command tail, the two files, the record loop, the end.
+#include "driver/run.h"
+
+#include <cstdlib>
+#include <optional>
+
+#include "datafile/field_reader.h"
+#include "driver/command_line.h"
+#include "driver/record_loop.h"
+#include "listing/listing_writer.h"
+#include "platform/platform.h"
+#include "records/listers.h"
+
+namespace tervix {
+namespace {
+
+FileHandle openDataFile(Platform& platform, std::string_view name) {
+  if (std::optional<FailureKind> fault = fileNameFault(name)) {
+    stopWithFailure(*fault, sites::OPEN_DATA_FILE);
+  }
+  OpenResult opened = platform.openForReading(systemFileName(name));
+  if (opened.failure) stopWithFailure(*opened.failure, sites::OPEN_DATA_FILE);
+  return opened.handle;
+}
+
+FileHandle openOutput(Platform& platform, std::string_view name,
+                      FileHandle dataFile) {
+  if (std::optional<FailureKind> fault = fileNameFault(name)) {
+    stopWithFailure(*fault, sites::OPEN_OUTPUT);
+  }
+  OpenResult opened = namesPrinter(name)
+                          ? platform.openPrinter()
+                          : platform.openForWriting(systemFileName(name),
+                                                    dataFile);
+  if (opened.failure) stopWithFailure(*opened.failure, sites::OPEN_OUTPUT);
+  return opened.handle;
+}
+
+}  // namespace
+
+void runProgram(Platform& platform, std::string_view commandTail) {
+  setFailurePlatform(&platform);
+  setFailureFiles(nullptr, nullptr);
+  if (isUsageRequest(commandTail)) {
+    platform.writeConsole(USAGE_LINE);
+    platform.writeConsole("\r\n");
+    platform.endProgram(0);
+  }
+  CommandLine command = parseCommandTail(commandTail);
+
+  // The data file is opened first, so that a data file that cannot be read
+  // leaves an existing output as it was.
+  FileHandle dataFile = openDataFile(platform, command.dataFileName);
+  FieldReader reader(platform, dataFile);
+  setFailureFiles(nullptr, &reader);
+
+  FileHandle output = openOutput(platform, command.outputName, dataFile);
+  ListingWriter writer(platform, output,
+                       namesPrinter(command.outputName) ? OutputKind::PRINTER
+                                                        : OutputKind::FILE);
+  setFailureFiles(&writer, &reader);
+
+  ListingContext context;
+  OptionSet options(command.commandText);
+  ListingRun run{reader, writer, context, options};
+  listRecords(run);
+
+  reader.close();
+  setFailureFiles(&writer, nullptr);
+  writer.close();
+  setFailureFiles(nullptr, nullptr);
+  platform.endProgram(0);
+  std::abort();  // endProgram does not return
+}
+
+}  // namespace tervix

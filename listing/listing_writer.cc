@@ -1,0 +1,94 @@
+// The listing output.
+#include "listing/listing_writer.h"
+
+#include <cstring>
+
+#include "listing/number_text.h"
+
+namespace tervix {
+namespace {
+
+constexpr std::size_t BLOCK_SIZE = 1 << 16;
+
+}  // namespace
+
+ListingWriter::ListingWriter(Platform& platform, FileHandle output,
+                             OutputKind kind)
+    : platform_(platform),
+      output_(output),
+      kind_(kind),
+      buffer_(new char[BLOCK_SIZE]) {}
+
+ListingWriter::~ListingWriter() {
+  // A run always closes its listing; this only releases the handle of one
+  // that was abandoned.
+  if (open_) platform_.close(output_);
+}
+
+void ListingWriter::append(std::string_view bytes) {
+  while (!bytes.empty()) {
+    if (used_ == BLOCK_SIZE) flush(sites::LISTING_WRITE);
+    std::size_t count = std::min(bytes.size(), BLOCK_SIZE - used_);
+    std::memcpy(buffer_.get() + used_, bytes.data(), count);
+    used_ += count;
+    bytes.remove_prefix(count);
+  }
+  // Nothing written to the printer is held back once a request ends.
+  if (kind_ == OutputKind::PRINTER) flush(sites::PRINTER_WRITE);
+}
+
+void ListingWriter::writeText(std::string_view text) { append(text); }
+
+void ListingWriter::writeNumber(float value) {
+  ShortText text = numberText(value);
+  text.append(' ');
+  append(text.view());
+}
+
+void ListingWriter::writeCompact(float value) {
+  append(compactNumber(value).view());
+}
+
+void ListingWriter::writeTemplate(float value) {
+  append(templateText(value).view());
+}
+
+void ListingWriter::endLine() { append("\r\n"); }
+
+std::optional<FailureKind> ListingWriter::drain() {
+  std::size_t done = 0;
+  std::optional<FailureKind> failure;
+  while (done < used_ && !failure) {
+    WriteResult result =
+        platform_.writeBytes(output_, buffer_.get() + done, used_ - done);
+    done += result.count;
+    // A disk that takes nothing more is full.
+    if (result.failure || result.count == 0) {
+      failure = result.failure.value_or(FailureKind::DISK_FULL);
+    }
+  }
+  // The bytes the output took stay in it; the rest are lost with the run.
+  used_ = 0;
+  return failure;
+}
+
+void ListingWriter::flush(FailureSite site) {
+  if (std::optional<FailureKind> failure = drain()) {
+    stopWithFailure(*failure, site);
+  }
+}
+
+void ListingWriter::close() {
+  if (!open_) return;
+  open_ = false;
+  FailureSite site =
+      kind_ == OutputKind::PRINTER ? sites::PRINTER_CLOSE : sites::LISTING_CLOSE;
+  std::optional<FailureKind> failure = drain();
+  // The handle is released before a failure is reported, so that the stop
+  // has nothing left to close here.
+  std::optional<FailureKind> closeFailure = platform_.close(output_);
+  if (!failure) failure = closeFailure;
+  if (failure) stopWithFailure(*failure, site);
+}
+
+}  // namespace tervix

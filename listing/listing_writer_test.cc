@@ -1,0 +1,149 @@
+#include "listing/listing_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+
+#include "platform/memory_platform.h"
+#include "tests/run_in_memory.h"
+
+namespace tervix {
+namespace {
+
+// A writer on the memory platform, with the stop reporting there.
+class ListingWriterTest : public testing::Test {
+ protected:
+  ListingWriterTest() {
+    setFailurePlatform(&platform_);
+    platform_.files["DADOS.DAT"] = "";
+  }
+  ~ListingWriterTest() override {
+    setFailureFiles(nullptr, nullptr);
+    setFailurePlatform(nullptr);
+  }
+
+  ListingWriter& open(OutputKind kind) {
+    FileHandle handle = kind == OutputKind::PRINTER
+                            ? platform_.openPrinter().handle
+                            : platform_.openForWriting("SAIDA.LST", -1).handle;
+    writer_.emplace(platform_, handle, kind);
+    setFailureFiles(&*writer_, nullptr);
+    return *writer_;
+  }
+  const std::string& file() { return platform_.files["SAIDA.LST"]; }
+
+  MemoryPlatform platform_;
+  std::optional<ListingWriter> writer_;
+};
+
+TEST_F(ListingWriterTest, ItemsFollowOneAnotherWithNothingBetween) {
+  ListingWriter& out = open(OutputKind::FILE);
+  out.writeText("\"SIT\"");
+  out.writeNumber(12.0f);
+  out.writeText("");
+  out.writeCompact(-3.0f);
+  out.writeNumber(0.0f);
+  out.writeNumber(0.5f);
+  out.writeNumber(-0.25f);
+  out.writeTemplate(12.34f);
+  out.writeTemplate(100.0f);
+  out.endLine();
+  out.writeText("x");
+  out.close();
+  EXPECT_EQ(visible(file()),
+            visible("\"SIT\" 12 -3 0  .5 -.25 12.3 %100.0 \r\nx"));
+}
+
+TEST_F(ListingWriterTest, FileOutputIsHeldUntilABlockIsFull) {
+  ListingWriter& out = open(OutputKind::FILE);
+  out.writeText("abc");
+  EXPECT_EQ(file(), "");
+  std::string line(100000, 'x');
+  out.writeText(line);
+  EXPECT_GE(file().size(), 65536u);
+  out.close();
+  EXPECT_EQ(file(), "abc" + line);
+}
+
+TEST_F(ListingWriterTest, PrinterGetsEveryRequestAtOnce) {
+  ListingWriter& out = open(OutputKind::PRINTER);
+  out.writeText("\"BLO\" ");
+  EXPECT_EQ(platform_.printed, "\"BLO\" ");
+  out.writeNumber(5.0f);
+  EXPECT_EQ(platform_.printed, "\"BLO\"  5 ");
+  out.endLine();
+  EXPECT_EQ(platform_.printed, "\"BLO\"  5 \r\n");
+  out.close();
+}
+
+TEST_F(ListingWriterTest, LongLineIsNeverBroken) {
+  ListingWriter& out = open(OutputKind::FILE);
+  std::string expected;
+  for (int i = 0; i < 50; ++i) {
+    out.writeNumber(static_cast<float>(i));
+    expected += " " + std::to_string(i) + " ";
+  }
+  out.endLine();
+  out.close();
+  EXPECT_EQ(file(), expected + "\r\n");
+}
+
+TEST_F(ListingWriterTest, FullDiskKeepsWhatItTook) {
+  platform_.diskFullAfter = 70000;
+  ListingWriter& out = open(OutputKind::FILE);
+  std::string bytes(200000, 'y');
+  EXPECT_THROW(out.writeText(bytes), ProgramEnded);
+  EXPECT_EQ(file(), std::string(70000, 'y'));
+  EXPECT_EQ(platform_.console,
+            "\r\nDisk full in module TERVIX   at address 3000:0010\r\n");
+  EXPECT_EQ(platform_.openHandles(), 0u);
+}
+
+TEST_F(ListingWriterTest, FullDiskSeenOnlyAtTheClose) {
+  platform_.diskFullAfter = 5;
+  ListingWriter& out = open(OutputKind::FILE);
+  out.writeText("abcdefgh");
+  EXPECT_THROW(out.close(), ProgramEnded);
+  EXPECT_EQ(file(), "abcde");
+  EXPECT_EQ(platform_.console,
+            "\r\nDisk full in module TERVIX   at address 3000:0020\r\n");
+}
+
+TEST_F(ListingWriterTest, FailureReportedByTheClose) {
+  platform_.closeFailure = FailureKind::DISK_FULL;
+  ListingWriter& out = open(OutputKind::FILE);
+  out.writeText("abc");
+  EXPECT_THROW(out.close(), ProgramEnded);
+  EXPECT_EQ(file(), "abc");
+  EXPECT_EQ(platform_.console,
+            "\r\nDisk full in module TERVIX   at address 3000:0020\r\n");
+}
+
+TEST_F(ListingWriterTest, PrinterFaultKeepsThePrintedBytes) {
+  platform_.printerFault = FailureKind::OUT_OF_PAPER;
+  platform_.printerFaultAfter = 4;
+  ListingWriter& out = open(OutputKind::PRINTER);
+  out.writeText("ab");
+  EXPECT_THROW(out.writeText("cdef"), ProgramEnded);
+  EXPECT_EQ(platform_.printed, "abcd");
+  EXPECT_EQ(platform_.console,
+            "\r\nOut of paper in module TERVIX   at address 3000:0030\r\n");
+}
+
+TEST(ListingWriterRun, FailureKeepsEveryLineWrittenBefore) {
+  MemoryPlatform platform;
+  std::string data;
+  std::string listing;
+  for (int i = 0; i < 3000; ++i) {
+    data += "COL,C" + std::to_string(i) + ",1,T\r\n";
+    listing += "\"COLECAO\" \"C" + std::to_string(i) + "\" \"T\"\r\n";
+  }
+  platform.files["DADOS.DAT"] = data + "COL,X";
+  RunOutcome outcome = runOn(platform, "SAIDA.LST DADOS.DAT");
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_TRUE(outcome.listing == listing);
+}
+
+}  // namespace
+}  // namespace tervix

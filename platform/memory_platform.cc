@@ -1,0 +1,97 @@
+// Files in memory, with faults scripted by the test.
+#include "platform/memory_platform.h"
+
+#include <algorithm>
+
+namespace tervix {
+
+std::size_t MemoryPlatform::openHandles() const { return open_.size(); }
+
+OpenResult MemoryPlatform::openForReading(std::string_view name) {
+  if (auto refused = refusedOpens.find(name); refused != refusedOpens.end()) {
+    return {.failure = refused->second};
+  }
+  if (directories.contains(name)) {
+    return {.failure = FailureKind::PATH_FILE_ACCESS_ERROR};
+  }
+  if (!files.contains(name)) return {.failure = FailureKind::FILE_NOT_FOUND};
+  FileHandle handle = nextHandle_++;
+  open_[handle] = OpenFile{.name = std::string(name)};
+  return {handle, std::nullopt};
+}
+
+OpenResult MemoryPlatform::openForWriting(std::string_view name,
+                                          FileHandle dataFile) {
+  if (auto refused = refusedOpens.find(name); refused != refusedOpens.end()) {
+    return {.failure = refused->second};
+  }
+  if (directories.contains(name)) {
+    return {.failure = FailureKind::PATH_FILE_ACCESS_ERROR};
+  }
+  if (auto data = open_.find(dataFile);
+      data != open_.end() && data->second.name == name) {
+    return {.failure = FailureKind::FILE_ALREADY_OPEN};
+  }
+  files[std::string(name)].clear();
+  FileHandle handle = nextHandle_++;
+  open_[handle] = OpenFile{.name = std::string(name), .forWriting = true};
+  return {handle, std::nullopt};
+}
+
+OpenResult MemoryPlatform::openPrinter() {
+  if (!printerAvailable) return {.failure = FailureKind::DEVICE_UNAVAILABLE};
+  FileHandle handle = nextHandle_++;
+  open_[handle] = OpenFile{"", true, 0};
+  return {handle, std::nullopt};
+}
+
+ReadResult MemoryPlatform::readBytes(FileHandle file, char* buffer,
+                                     std::size_t size) {
+  OpenFile& open = open_.at(file);
+  const std::string& bytes = files.at(open.name);
+  std::size_t count =
+      std::min({size, readChunk, bytes.size() - open.position});
+  std::copy_n(bytes.data() + open.position, count, buffer);
+  open.position += count;
+  return {count, std::nullopt};
+}
+
+WriteResult MemoryPlatform::writeBytes(FileHandle file, const char* bytes,
+                                       std::size_t size) {
+  OpenFile& open = open_.at(file);
+  if (open.name.empty()) {
+    if (printerFault && printed.size() + size > printerFaultAfter) {
+      std::size_t taken = printerFaultAfter - printed.size();
+      printed.append(bytes, taken);
+      return {.count = taken, .failure = printerFault};
+    }
+    printed.append(bytes, size);
+    return {size, std::nullopt};
+  }
+  std::size_t taken = size;
+  if (diskFullAfter) {
+    taken = std::min(size, *diskFullAfter - std::min(*diskFullAfter,
+                                                      outputBytes_));
+  }
+  files.at(open.name).append(bytes, taken);
+  outputBytes_ += taken;
+  return {taken, std::nullopt};
+}
+
+std::optional<FailureKind> MemoryPlatform::close(FileHandle file) {
+  auto open = open_.find(file);
+  if (open == open_.end()) return std::nullopt;
+  bool forWriting = open->second.forWriting;
+  open_.erase(open);
+  return forWriting ? closeFailure : std::nullopt;
+}
+
+void MemoryPlatform::writeConsole(std::string_view text) { console += text; }
+
+bool MemoryPlatform::isConsoleWatched() { return watched; }
+
+void MemoryPlatform::waitForKey() { ++keysAwaited; }
+
+void MemoryPlatform::endProgram(int status) { throw ProgramEnded{status}; }
+
+}  // namespace tervix

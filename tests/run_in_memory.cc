@@ -1,0 +1,52 @@
+// Whole runs inside the test process.
+#include "tests/run_in_memory.h"
+
+#include "driver/failure.h"
+#include "driver/run.h"
+
+namespace tervix {
+
+RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail) {
+  RunOutcome outcome;
+  try {
+    runProgram(platform, commandTail);
+  } catch (const ProgramEnded& ended) {
+    outcome.status = ended.status;
+  }
+  setFailurePlatform(nullptr);
+  setFailureFiles(nullptr, nullptr);
+  outcome.console = platform.console;
+  std::string_view tail = commandTail;
+  tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));
+  std::string_view output = tail.substr(0, tail.find(' '));
+  if (output.size() == 3 && (output[0] | 0x20) == 'p' &&
+      (output[1] | 0x20) == 'r' && (output[2] | 0x20) == 'n') {
+    outcome.listing = platform.printed;
+  } else if (auto file = platform.files.find(output);
+             file != platform.files.end()) {
+    outcome.listing = file->second;
+  }
+  return outcome;
+}
+
+RunOutcome runInMemory(std::string_view commandTail, std::string_view data) {
+  MemoryPlatform platform;
+  platform.files["DADOS.DAT"] = std::string(data);
+  return runOn(platform, commandTail);
+}
+
+std::string visible(std::string_view bytes) {
+  std::string shown;
+  for (char c : bytes) {
+    if (c == '\r') {
+      shown += "\\r";
+    } else if (c == '\n') {
+      shown += "\\n\n";
+    } else {
+      shown += c;
+    }
+  }
+  return shown;
+}
+
+}  // namespace tervix
