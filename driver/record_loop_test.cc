@@ -76,7 +76,9 @@ TEST_P(RecordLoop, ListsTheData) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, RecordLoop, testing::ValuesIn(LOOP_CASES),
-                         [](const auto& info) { return info.param.name; });
+                         [](const testing::TestParamInfo<LoopCase>& c) {
+                           return std::string(c.param.name);
+                         });
 
 TEST(RecordLoop, SecondCollectionReplacesTheCode) {
   RunOutcome outcome = runInMemory("SAIDA.LST AMO DADOS.DAT",
