@@ -1,0 +1,187 @@
+// Writes a realistic data file of about the requested size, the same bytes
+// for the same seed: a collection of sites, each with blocks and cylinders,
+// their samples, demagnetisation steps, susceptibility, anisotropy and
+// directions, and the site's mean direction. CR LF line ends.
+//
+//   generate_data MEGABYTES SEED OUTPUT
+#include <charconv>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// splitmix64: small, fast and the same everywhere.
+class Random {
+ public:
+  explicit Random(std::uint64_t seed) : state_(seed) {}
+  std::uint64_t next() {
+    std::uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  // A whole number from low to high, both included.
+  long between(long low, long high) {
+    return low + static_cast<long>(next() % static_cast<std::uint64_t>(
+                                                high - low + 1));
+  }
+
+ private:
+  std::uint64_t state_;
+};
+
+// A decimal with the given number of decimals, between low and high.
+void appendDecimal(std::string& out, Random& random, long low, long high,
+                   int decimals) {
+  long scale = 1;
+  for (int i = 0; i < decimals; ++i) scale *= 10;
+  long value = random.between(low * scale, high * scale);
+  if (value < 0) {
+    out += '-';
+    value = -value;
+  }
+  out += std::to_string(value / scale);
+  if (decimals > 0) {
+    std::string fraction = std::to_string(value % scale);
+    out += '.';
+    out.append(static_cast<std::size_t>(decimals) - fraction.size(), '0');
+    out += fraction;
+  }
+}
+
+void appendNumber(std::string& out, Random& random, long low, long high) {
+  appendDecimal(out, random, low, high, static_cast<int>(random.between(1, 4)));
+}
+
+void line(std::string& out) { out += "\r\n"; }
+
+void writeSite(std::string& out, Random& random, int site) {
+  out += "SIT," + std::to_string(site) + ",";
+  out += std::to_string(random.between(1, 20)) + "," +
+         std::to_string(random.between(1, 9)) + "," +
+         std::to_string(random.between(10, 400)) + ",";
+  out += std::to_string(random.between(-60, 60)) + "," +
+         std::to_string(random.between(0, 59)) + "," +
+         std::to_string(random.between(0, 59)) + ",";
+  out += std::to_string(random.between(-179, 179)) + "," +
+         std::to_string(random.between(0, 59)) + "," +
+         std::to_string(random.between(0, 59)) + ",";
+  appendNumber(out, random, -60, 60);
+  out += ',';
+  appendNumber(out, random, -90, 90);
+  line(out);
+}
+
+void writeOrientation(std::string& out, Random& random, int block) {
+  static constexpr const char* TAGS[] = {"BLO", "BPB", "CIL", "BPC"};
+  std::size_t kind = static_cast<std::size_t>(random.between(0, 3));
+  out += TAGS[kind];
+  out += ',' + std::to_string(block);
+  if (kind >= 2) out += static_cast<char>('A' + random.between(0, 3));
+  out += ",0," + std::to_string(random.between(8, 17)) + "," +
+         std::to_string(random.between(0, 59)) + ",0,";
+  long sun = random.between(0, 359);
+  long sunChoice = random.between(0, 9);
+  std::string sunText = sunChoice == 0 ? "999" : std::to_string(sun);
+  out += sunText + ',';
+  long offset = random.between(-8, 8);
+  out += std::to_string(((sun + offset) % 360 + 360) % 360) + ',';
+  out += std::to_string(random.between(5, 85));
+  line(out);
+}
+
+void writeSample(std::string& out, Random& random, int sample) {
+  out += "AMO," + std::to_string(sample) + static_cast<char>('A' + sample % 4) +
+         ",";
+  appendNumber(out, random, 1, 30);
+  out += ',';
+  appendNumber(out, random, 0, 99);
+  out += random.between(0, 1) ? ",K1," : ",XXX,";
+  out += random.between(0, 1) ? "M2," : "XXX,";
+  appendNumber(out, random, 0, 360);
+  out += ',';
+  appendNumber(out, random, -90, 90);
+  out += random.between(0, 1) ? ",A3," : ",XXX,";
+  appendNumber(out, random, 0, 10);
+  out += ',';
+  appendNumber(out, random, 0, 10);
+  line(out);
+
+  static constexpr int STEPS[] = {0, 5, 10, 15, 20, 30, 40, 50, 60, 80};
+  for (int step : STEPS) {
+    out += "LAV," + std::to_string(step) + ",";
+    appendNumber(out, random, 0, 359);
+    out += ',';
+    appendNumber(out, random, -89, 89);
+    out += ',';
+    appendNumber(out, random, 1, 900);
+    line(out);
+  }
+  out += "SUS,0,";
+  appendNumber(out, random, 1, 5000);
+  line(out);
+  out += "ANI,0";
+  for (int i = 0; i < 9; ++i) {
+    out += ',';
+    appendNumber(out, random, -90, 360);
+  }
+  line(out);
+  out += "DIR,";
+  appendNumber(out, random, 0, 359);
+  out += ',';
+  appendNumber(out, random, -89, 89);
+  out += ',';
+  appendNumber(out, random, 0, 15);
+  out += ",PCA 10-60";
+  line(out);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 4) {
+    std::fprintf(stderr, "usage: generate_data MEGABYTES SEED OUTPUT\n");
+    return 2;
+  }
+  std::uint64_t target = std::strtoull(argv[1], nullptr, 10) << 20;
+  Random random(std::strtoull(argv[2], nullptr, 10));
+  std::FILE* file = std::fopen(argv[3], "wb");
+  if (file == nullptr) {
+    std::perror(argv[3]);
+    return 1;
+  }
+  std::string out = "COL,BR1,1,Colecao de teste gerada";
+  line(out);
+  std::uint64_t written = 0;
+  int site = 1;
+  int block = 1;
+  int sample = 1;
+  while (written + out.size() < target) {
+    writeSite(out, random, site);
+    long blocks = random.between(3, 6);
+    for (long b = 0; b < blocks; ++b, ++block) {
+      writeOrientation(out, random, block);
+      long samples = random.between(1, 3);
+      for (long s = 0; s < samples; ++s) writeSample(out, random, sample++);
+    }
+    out += "MED,";
+    appendNumber(out, random, 0, 359);
+    out += ',';
+    appendNumber(out, random, -89, 89);
+    out += ',';
+    appendNumber(out, random, 1, 20);
+    out += ",\"site " + std::to_string(site) + ", n=" +
+           std::to_string(blocks) + "\"";
+    line(out);
+    ++site;
+    if (out.size() > (1 << 20)) {
+      std::fwrite(out.data(), 1, out.size(), file);
+      written += out.size();
+      out.clear();
+    }
+  }
+  std::fwrite(out.data(), 1, out.size(), file);
+  return std::fclose(file) == 0 ? 0 : 1;
+}
