@@ -1,7 +1,6 @@
 #include "listing/listing_writer.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <string>
 
