@@ -15,6 +15,9 @@ constexpr std::string_view USAGE_LINE =
     "Uso:   TERVIX   PRN|arquivo-de-saida   [SIT] [BLO] [CIL] [MED] [POL] "
     "[AMO] [MRN] [SUS] [ANI] [DIR]   arquivo-dos-dados";
 
+// The answer to --version.
+constexpr std::string_view VERSION_LINE = "TERVIX " TERVIX_VERSION;
+
 struct CommandLine {
   // The tail without leading and trailing blanks, a to z upper-cased.
   std::string commandText;

@@ -84,5 +84,32 @@ TEST(StopWithFailure, FailureAtTheCloseIsReportedAfterTheFirst) {
   EXPECT_EQ(platform.openHandles(), 0u);
 }
 
+TEST(StartUp, UsageLineAndVersionTouchNoFile) {
+  const std::string usage =
+      "Uso:   TERVIX   PRN|arquivo-de-saida   [SIT] [BLO] [CIL] [MED] [POL] "
+      "[AMO] [MRN] [SUS] [ANI] [DIR]   arquivo-dos-dados\r\n";
+  const std::pair<std::string_view, std::string> cases[] = {
+      {"", usage},
+      {"   ", usage},
+      {"--help", usage},
+      {"-h", usage},
+      {"--version", "TERVIX " TERVIX_VERSION "\r\n"},
+  };
+  for (const auto& [tail, console] : cases) {
+    SCOPED_TRACE(tail);
+    MemoryPlatform platform;
+    RunOutcome outcome = runOn(platform, tail);
+    EXPECT_EQ(outcome.status, 0);
+    EXPECT_EQ(outcome.console, console);
+    EXPECT_TRUE(platform.files.empty());
+  }
+}
+
+TEST(StartUp, HelpWordAmongOthersIsAName) {
+  RunOutcome outcome = runInMemory("--help DADOS.DAT", "COL,A,1,T\r\n");
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.listing, "\"COLECAO\" \"A\" \"T\"\r\n");
+}
+
 }  // namespace
 }  // namespace tervix

@@ -41,8 +41,16 @@ FileHandle openOutput(Platform& platform, std::string_view name,
 void runProgram(Platform& platform, std::string_view commandTail) {
   setFailurePlatform(&platform);
   setFailureFiles(nullptr, nullptr);
-  if (isUsageRequest(commandTail)) {
+  // Alone, --help or --version would be a file name without a blank, which
+  // fails; they are the conventional questions, so they get their answers.
+  if (isUsageRequest(commandTail) || commandTail == "--help" ||
+      commandTail == "-h") {
     platform.writeConsole(USAGE_LINE);
+    platform.writeConsole("\r\n");
+    platform.endProgram(0);
+  }
+  if (commandTail == "--version") {
+    platform.writeConsole(VERSION_LINE);
     platform.writeConsole("\r\n");
     platform.endProgram(0);
   }
