@@ -1,0 +1,139 @@
+// The site lister: a SIT record's coordinates become signed decimal degrees
+// in the ListingContext, and its line shows them as read with the dipole
+// inclination at the site.
+#include <cmath>
+#include <string>
+#include <string_view>
+
+#include "datafile/field_reader.h"
+#include "datafile/number_value.h"
+#include "driver/failure.h"
+#include "listing/listing_writer.h"
+#include "listing/text_pieces.h"
+#include "records/angles.h"
+#include "records/listers.h"
+
+namespace tervix {
+namespace {
+
+// The degrees of a coordinate are scanned byte by byte up to a comma, so the
+// sign stays visible even for minus zero. Only blanks in front are dropped;
+// a comma that starts the text does not end it, and line ends inside it are
+// kept.
+std::string scanDegreeText(FieldReader& reader, FailureSite site) {
+  char c = reader.readChar(site);
+  while (c == ' ') c = reader.readChar(site);
+  std::string text(1, c);
+  do {
+    if (text.size() == MAX_TEXT_LENGTH) {
+      stopWithFailure(FailureKind::OUT_OF_STRING_SPACE, site);
+    }
+    text += reader.readChar(site);
+  } while (text.back() != ',');
+  return text;
+}
+
+// The sign comes from the text's first byte alone, not from its number.
+float coordinate(std::string_view degreeText, float minutes, float seconds,
+                 FailureSite degreesSite, FailureSite storeSite) {
+  long double degrees = std::fabs(numberValue(degreeText, degreesSite));
+  long double sum = degrees + static_cast<long double>(minutes) / 60.0L;
+  sum = sum + static_cast<long double>(seconds) / 3600.0L;
+  float stored = toSingle(sum, storeSite);
+  return degreeText.front() == '-' ? -stored : stored;
+}
+
+// tan I = 2 tan(latitude), in whole degrees with halves going up.
+float dipoleInclination(float siteLatitude) {
+  long double latitude = siteLatitude;
+  long double radians = latitude * static_cast<long double>(RAD_PER_DEG);
+  long double tangent = checkedTan(radians, sites::SITE_DIPOLE_INCLINATION);
+  long double inclination = std::atan(2.0L * tangent);
+  long double degrees = inclination * static_cast<long double>(DEG_PER_RAD);
+  return toSingle(std::floor(degrees + 0.5L), sites::SITE_DIPOLE_INCLINATION);
+}
+
+float roundedHalfUp(float value, FailureSite site) {
+  return toSingle(std::floor(0.5L + static_cast<long double>(value)), site);
+}
+
+}  // namespace
+
+void listSiteRecord(ListingRun& run) {
+  FieldReader& reader = run.reader;
+  ListingContext& context = run.context;
+
+  context.siteNumber = reader.readNumberField(sites::SITE_NUMBER);
+  float tripleFirst = reader.readNumberField(sites::SITE_TRIPLE_FIRST);
+  float tripleSecond = reader.readNumberField(sites::SITE_TRIPLE_SECOND);
+  float tripleThird = reader.readNumberField(sites::SITE_TRIPLE_THIRD);
+
+  std::string latitudeText =
+      scanDegreeText(reader, sites::SITE_LATITUDE_DEGREES);
+  float latitudeMinutes = reader.readNumberField(sites::SITE_LATITUDE_MINUTES);
+  float latitudeSeconds = reader.readNumberField(sites::SITE_LATITUDE_SECONDS);
+  context.siteLatitude =
+      coordinate(latitudeText, latitudeMinutes, latitudeSeconds,
+                 sites::SITE_LATITUDE_DEGREES, sites::SITE_LATITUDE);
+
+  std::string longitudeText =
+      scanDegreeText(reader, sites::SITE_LONGITUDE_DEGREES);
+  float longitudeMinutes =
+      reader.readNumberField(sites::SITE_LONGITUDE_MINUTES);
+  float longitudeSeconds =
+      reader.readNumberField(sites::SITE_LONGITUDE_SECONDS);
+  context.siteLongitude =
+      coordinate(longitudeText, longitudeMinutes, longitudeSeconds,
+                 sites::SITE_LONGITUDE_DEGREES, sites::SITE_LONGITUDE);
+
+  float currentFirst = reader.readNumberField(sites::SITE_CURRENT_FIRST);
+  float currentSecond = reader.readNumberField(sites::SITE_CURRENT_SECOND);
+
+  // Computed for every record, so a wild latitude stops an unlisted one too.
+  float dipole = dipoleInclination(context.siteLatitude);
+
+  if (!run.options.given(OptionWord::SIT)) return;
+
+  ListingWriter& writer = run.writer;
+  writer.writeText(QUOTE);
+  writer.writeText("SIT");
+  writer.writeText(QUOTE);
+  writer.writeNumber(context.siteNumber);
+  writer.writeCompact(tripleFirst);
+  writer.writeText(",");
+  writer.writeCompact(tripleSecond);
+  writer.writeText(",");
+  writer.writeCompact(tripleThird);
+  writer.writeText(BLANK);
+
+  writer.writeText(QUOTE);
+  writer.writeText("COORD");
+  writer.writeText(QUOTE_BLANK);
+  writer.writeText(latitudeText);
+  writer.writeCompact(latitudeMinutes);
+  writer.writeText(",");
+  writer.writeCompact(latitudeSeconds);
+  writer.writeText(BLANK);
+  writer.writeText(longitudeText);
+  writer.writeCompact(longitudeMinutes);
+  writer.writeText(",");
+  writer.writeCompact(longitudeSeconds);
+  writer.writeText(BLANK);
+
+  writer.writeText(QUOTE);
+  writer.writeText("ATUAL");
+  writer.writeText(QUOTE_BLANK);
+  writer.writeCompact(
+      roundedHalfUp(currentFirst, sites::SITE_CURRENT_FIRST_ROUNDED));
+  writer.writeText(",");
+  writer.writeCompact(
+      roundedHalfUp(currentSecond, sites::SITE_CURRENT_SECOND_ROUNDED));
+  writer.writeText(BLANK_QUOTE);
+  writer.writeText("DIPOL");
+  writer.writeText(QUOTE_BLANK);
+  writer.writeText("0,");
+  writer.writeCompact(dipole);
+  writer.endLine();
+}
+
+}  // namespace tervix
