@@ -1,9 +1,10 @@
 // Hostile data files through the built program: whatever the file holds, the
 // run ends with a complete listing or with exactly one failure report, in
 // bounded time and memory, keeping the lines written before.
-#include <gtest/gtest.h>
-
+#include <fstream>
 #include <functional>
+#include <gtest/gtest.h>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -16,7 +17,8 @@ namespace {
 
 const std::string ALL_OPTIONS = "SIT BLO CIL MED POL AMO MRN SUS ANI DIR";
 constexpr std::string_view COLLECTION = "COL,X7,3,TITULO\r\n";
-constexpr std::string_view COLLECTION_LINE = "\"COLECAO\" \"X7\" \"TITULO\"\r\n";
+constexpr std::string_view COLLECTION_LINE =
+    "\"COLECAO\" \"X7\" \"TITULO\"\r\n";
 
 std::string report(FailureKind kind, FailureSite site) {
   return failureReport(kind, site);
@@ -41,13 +43,12 @@ struct HostileCase {
 std::vector<HostileCase> hostileCases() {
   using K = FailureKind;
   std::vector<HostileCase> cases = {
-      {"NoCommaNoLineEnd100MB",
-       [] { return std::string(100 << 20, 'x'); }, 1,
+      {"NoCommaNoLineEnd100MB", [] { return std::string(100 << 20, 'x'); }, 1,
        report(K::OUT_OF_STRING_SPACE, sites::RECORD_TAG), ""},
       {"Blanks100MB", [] { return std::string(100 << 20, ' '); }, 1,
        report(K::INPUT_PAST_END_OF_FILE, sites::RECORD_TAG), ""},
-      {"TenMillionEmptyLines", [] { return repeated("\r\n", 10'000'000); },
-       0, "", ""},
+      {"TenMillionEmptyLines", [] { return repeated("\r\n", 10'000'000); }, 0,
+       "", ""},
       {"Field40000Bytes",
        [] { return "COL," + std::string(40000, 'c') + ",1,T\r\n"; }, 1,
        report(K::OUT_OF_STRING_SPACE, sites::COLLECTION_CODE), ""},
@@ -85,23 +86,36 @@ std::vector<HostileCase> hostileCases() {
     bool mismatch;
   };
   const Mark marks[] = {
-      {"5%", false},         {"5.5%", true},      {"1E3%", true},
-      {"40000%", true},      {"-32768%", false},  {"5&", false},
-      {"5.5&", true},        {"3000000000&", true}, {"5#", false},
-      {"5.5!", false},       {"&HFFFF%", false},  {"&H10000%", true},
-      {"&H1F&", false},      {"&O17#", false},    {"1D2&", true},
+      {"5%", false},    {"5.5%", true},        {"1E3%", true},
+      {"40000%", true}, {"-32768%", false},    {"5&", false},
+      {"5.5&", true},   {"3000000000&", true}, {"5#", false},
+      {"5.5!", false},  {"&HFFFF%", false},    {"&H10000%", true},
+      {"&H1F&", false}, {"&O17#", false},      {"1D2&", true},
   };
   for (const Mark& mark : marks) {
     std::string name = "TypeMark";
     for (char c : mark.number) {
       switch (c) {
-        case '%': name += "Percent"; break;
-        case '&': name += "Ampersand"; break;
-        case '#': name += "Hash"; break;
-        case '!': name += "Bang"; break;
-        case '.': name += "Point"; break;
-        case '-': name += "Minus"; break;
-        default: name += c;
+        case '%':
+          name += "Percent";
+          break;
+        case '&':
+          name += "Ampersand";
+          break;
+        case '#':
+          name += "Hash";
+          break;
+        case '!':
+          name += "Bang";
+          break;
+        case '.':
+          name += "Point";
+          break;
+        case '-':
+          name += "Minus";
+          break;
+        default:
+          name += c;
       }
     }
     cases.push_back(
@@ -187,9 +201,10 @@ TEST_P(HostileInput, EndsWithItsMessageInBoundedMemory) {
   EXPECT_LE(outcome.peakMemoryKib, c.memoryLimitKib);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Files, HostileInput, testing::ValuesIn(hostileCases()),
-    [](const testing::TestParamInfo<HostileCase>& c) { return c.param.name; });
+INSTANTIATE_TEST_SUITE_P(Files, HostileInput, testing::ValuesIn(hostileCases()),
+                         [](const testing::TestParamInfo<HostileCase>& c) {
+                           return c.param.name;
+                         });
 
 // An end-of-file byte anywhere in a record acts as the end of the file
 // there.
@@ -235,11 +250,44 @@ TEST(HostileInput, NulByteInEveryPositionOfFields) {
   }
 }
 
+// A failing record anywhere in a real collection leaves exactly the listing
+// of the records before it.
+TEST(HostileInput, FailingRecordKeepsTheListingOfTheRecordsBefore) {
+  ScratchDirectory directory;
+  std::ifstream example(
+      std::string(TERVIX_SOURCE_DIR) + "/examples/colecao.dat",
+      std::ios::binary);
+  std::string data((std::istreambuf_iterator<char>(example)),
+                   std::istreambuf_iterator<char>());
+  ASSERT_FALSE(data.empty());
+  const std::string failing = "COL,X9,1E39,T\r\n";
+  std::vector<std::size_t> lineStarts = {0};
+  for (std::size_t end = data.find("\r\n");
+       end != std::string::npos && end + 2 < data.size();
+       end = data.find("\r\n", end + 2)) {
+    lineStarts.push_back(end + 2);
+  }
+  for (std::size_t at : lineStarts) {
+    SCOPED_TRACE(at);
+    directory.write("CUT.DAT", data.substr(0, at));
+    ProgramOutcome cut =
+        runTervix({"CUT.LST", ALL_OPTIONS, "CUT.DAT"}, directory.path());
+    ASSERT_EQ(cut.status, 0);
+    directory.write("BAD.DAT", data.substr(0, at) + failing + data.substr(at));
+    ProgramOutcome bad =
+        runTervix({"BAD.LST", ALL_OPTIONS, "BAD.DAT"}, directory.path());
+    EXPECT_EQ(bad.status, 1);
+    EXPECT_EQ(bad.console,
+              report(FailureKind::OVERFLOW, sites::COLLECTION_NUMBER));
+    EXPECT_EQ(directory.read("BAD.LST"), directory.read("CUT.LST"));
+  }
+}
+
 // The program itself as a data file: binary garbage.
 TEST(HostileInput, ExecutableAsDataFile) {
   ScratchDirectory directory;
-  ProgramOutcome outcome = runTervix(
-      {"SAIDA.LST", ALL_OPTIONS, TERVIX_BINARY}, directory.path());
+  ProgramOutcome outcome =
+      runTervix({"SAIDA.LST", ALL_OPTIONS, TERVIX_BINARY}, directory.path());
   EXPECT_FALSE(outcome.timedOut);
   ASSERT_TRUE(outcome.status == 0 || outcome.status == 1) << outcome.status;
   if (outcome.status == 0) {
@@ -257,8 +305,7 @@ TEST(HostileInput, ExecutableAsDataFile) {
 TEST(HostileInput, DirectoryAsDataFile) {
   ScratchDirectory directory;
   directory.write("SAIDA.LST", "kept");
-  ProgramOutcome outcome =
-      runTervix({"SAIDA.LST", ".."}, directory.path());
+  ProgramOutcome outcome = runTervix({"SAIDA.LST", ".."}, directory.path());
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(outcome.console,
             report(FailureKind::PATH_FILE_ACCESS_ERROR, sites::OPEN_DATA_FILE));

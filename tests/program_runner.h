@@ -10,8 +10,8 @@
 namespace tervix {
 
 struct ProgramOutcome {
-  int status = -1;         // exit status; 128 + signal when killed
-  std::string console;     // standard output
+  int status = -1;          // exit status; 128 + signal when killed
+  std::string console;      // standard output
   long peakMemoryKib = -1;  // peak resident set; -1 when not measured
   bool timedOut = false;
 };
@@ -19,8 +19,7 @@ struct ProgramOutcome {
 // Runs tervix with `arguments` in `directory`, standard input from
 // /dev/null; kills it after `timeoutSeconds`.
 ProgramOutcome runTervix(const std::vector<std::string>& arguments,
-                         const std::string& directory,
-                         int timeoutSeconds = 60);
+                         const std::string& directory, int timeoutSeconds = 60);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it at the end. Its path holds no option word.
