@@ -1,0 +1,750 @@
+// Whole-program runs of the built tervix against the real file system, the
+// print spooler and the resource limits of this machine: console bytes, exit
+// status and the files left behind.
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <poll.h>
+#include <set>
+#include <signal.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+#include "gtest/gtest.h"
+#include "tests/run_in_memory.h"
+
+extern char** environ;
+
+namespace tervix {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run that takes longer than this is taken as hung and killed.
+constexpr auto RUN_DEADLINE = std::chrono::seconds(60);
+constexpr char UNPRIVILEGED_USER[] = "65534";
+
+// The program is built with the same flags as this test.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+
+std::string programOnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream directories(path != nullptr ? path : "/bin:/usr/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    std::string candidate =
+        (directory.empty() ? "." : directory) + "/" + std::string(program);
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+struct ChildSetup {
+  std::vector<std::string> argv;  // argv[0] is the program's full path
+  std::vector<std::string> environment;
+  std::string directory;
+  int input = -1;   // becomes standard input
+  int output = -1;  // becomes standard output
+  std::optional<rlim_t> fileSizeLimit;
+  std::optional<rlim_t> openFileLimit;
+};
+
+// Starts a program with exactly the given descriptors 0 and 1 (2 is shared
+// with the test) and limits; returns its process id.
+pid_t startChild(const ChildSetup& setup) {
+  std::vector<char*> argv;
+  for (const std::string& word : setup.argv) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  std::vector<char*> envp;
+  for (const std::string& entry : setup.environment) {
+    envp.push_back(const_cast<char*>(entry.c_str()));
+  }
+  envp.push_back(nullptr);
+  long maxDescriptor = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
+
+  pid_t child = ::fork();
+  if (child != 0) return child;
+  // Only async-signal-safe calls from here to the exec.
+  if (::chdir(setup.directory.c_str()) != 0) ::_exit(126);
+  if (::dup2(setup.input, 0) < 0 || ::dup2(setup.output, 1) < 0) ::_exit(126);
+  for (long fd = 3; fd < maxDescriptor; ++fd) ::close(static_cast<int>(fd));
+  if (setup.fileSizeLimit) {
+    struct rlimit limit = {*setup.fileSizeLimit, *setup.fileSizeLimit};
+    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
+  }
+  if (setup.openFileLimit) {
+    struct rlimit limit = {*setup.openFileLimit, *setup.openFileLimit};
+    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
+  }
+  ::execve(argv[0], argv.data(), envp.data());
+  ::_exit(127);
+}
+
+std::vector<std::string> environmentWithPath(
+    const std::optional<std::string>& path) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    if (path && std::strncmp(*entry, "PATH=", 5) == 0) continue;
+    environment.emplace_back(*entry);
+  }
+  if (path) environment.push_back("PATH=" + *path);
+  return environment;
+}
+
+// A fresh directory under the system's temporary directory for one test,
+// removed with everything in it (and every program it started) at the end.
+class Sandbox {
+ public:
+  Sandbox() {
+    std::string pattern =
+        (fs::temp_directory_path() / "tervix-system-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
+  }
+  Sandbox(const Sandbox&) = delete;
+  Sandbox& operator=(const Sandbox&) = delete;
+  ~Sandbox() {
+    for (pid_t child : children_) {
+      ::kill(child, SIGKILL);
+      ::waitpid(child, nullptr, 0);
+    }
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+
+  bool ready() const { return !root_.empty(); }
+  const std::string& root() const { return root_; }
+  std::string path(std::string_view name) const {
+    return root_ + "/" + std::string(name);
+  }
+
+  void write(std::string_view name, std::string_view bytes,
+             fs::perms mode = fs::perms(0644)) {
+    std::ofstream file(path(name), std::ios::binary | std::ios::trunc);
+    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    file.close();
+    fs::permissions(path(name), mode);
+  }
+
+  std::optional<std::string> read(std::string_view name) const {
+    std::ifstream file(path(name), std::ios::binary);
+    if (!file) return std::nullopt;
+    std::ostringstream bytes;
+    bytes << file.rdbuf();
+    return bytes.str();
+  }
+
+  bool exists(std::string_view name) const {
+    std::error_code ignored;
+    return fs::symlink_status(path(name), ignored).type() !=
+           fs::file_type::not_found;
+  }
+
+  // The names right inside the sandbox.
+  std::set<std::string> entries() const {
+    std::set<std::string> names;
+    for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  // Keeps a program running from a copy of `sleep` named `name`.
+  bool startBusyProgram(std::string_view name) {
+    std::string sleep = programOnPath("sleep");
+    if (sleep.empty()) return false;
+    fs::copy_file(sleep, path(name));
+    fs::permissions(path(name), fs::perms(0755));
+    int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+    ChildSetup setup{{path(name), "120"},
+                     environmentWithPath(std::nullopt),
+                     root_,
+                     nothing,
+                     nothing,
+                     {},
+                     {}};
+    pid_t child = startChild(setup);
+    ::close(nothing);
+    if (child < 0) return false;
+    children_.push_back(child);
+    // The program's file is busy once it runs. The probe waits first: a
+    // program cannot start while its file is open for writing.
+    for (int i = 0; i < 40; ++i) {
+      ::usleep(50000);
+      int fd = ::open(path(name).c_str(), O_WRONLY | O_CLOEXEC);
+      if (fd < 0) return true;
+      ::close(fd);
+    }
+    return false;
+  }
+
+ private:
+  std::string root_;
+  std::vector<pid_t> children_;
+};
+
+struct Outcome {
+  std::string console;
+  int status = -1;  // exit status, or 128 + the signal that ended it
+  bool timedOut = false;
+};
+
+Outcome runChild(ChildSetup setup) {
+  Outcome outcome;
+  int console[2];
+  if (::pipe2(console, O_CLOEXEC) != 0) return outcome;
+  int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  setup.input = nothing;
+  setup.output = console[1];
+  pid_t child = startChild(setup);
+  ::close(console[1]);
+  ::close(nothing);
+  if (child < 0) {
+    ::close(console[0]);
+    return outcome;
+  }
+  auto deadline = std::chrono::steady_clock::now() + RUN_DEADLINE;
+  char buffer[4096];
+  while (true) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    struct pollfd ready = {console[0], POLLIN, 0};
+    if (left.count() <= 0 ||
+        ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
+      outcome.timedOut = true;
+      ::kill(child, SIGKILL);
+      break;
+    }
+    ssize_t count = ::read(console[0], buffer, sizeof buffer);
+    if (count <= 0) break;
+    outcome.console.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(console[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  outcome.status =
+      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return outcome;
+}
+
+// The console report of a failure.
+std::string report(std::string_view message, std::string_view address) {
+  return "\r\n" + std::string(message) + " in module TERVIX   at address " +
+         std::string(address) + "\r\n";
+}
+
+constexpr char USAGE[] =
+    "Uso:   TERVIX   PRN|arquivo-de-saida   [SIT] [BLO] [CIL] [MED] [POL] "
+    "[AMO] [MRN] [SUS] [ANI] [DIR]   arquivo-dos-dados\r\n";
+
+// Collection records with a foreign record between them, and their listing.
+const std::string SMALL_DATA =
+    "COL,X7,3,TITULO\r\nXYZ,skipped,1\r\nCOL,A1,2,Outro titulo\r\n";
+const std::string SMALL_LISTING =
+    "\"COLECAO\" \"X7\" \"TITULO\"\r\n\"COLECAO\" \"A1\" \"Outro titulo\"\r\n";
+const std::string OLD_OUTPUT = "antigo\r\n";
+
+// `count` numbered collection records; every listing line tells its place.
+std::string collectionRecords(int count) {
+  std::string data;
+  for (int i = 1; i <= count; ++i) {
+    data +=
+        "COL,C" + std::to_string(i) + ",3,TITULO " + std::to_string(i) + "\r\n";
+  }
+  return data;
+}
+
+std::string collectionLines(int count) {
+  std::string listing;
+  for (int i = 1; i <= count; ++i) {
+    listing += "\"COLECAO\" \"C" + std::to_string(i) + "\" \"TITULO " +
+               std::to_string(i) + "\"\r\n";
+  }
+  return listing;
+}
+
+// Some hundreds of KB: more than a pipe holds and several listing blocks.
+constexpr int BIG_COUNT = 10000;
+// 80286 bytes of listing: one block of 65536 and a rest for the close.
+constexpr int MEDIUM_COUNT = 2500;
+constexpr rlim_t LISTING_BLOCK = 65536;
+const std::string BIG_DATA = collectionRecords(BIG_COUNT);
+const std::string BIG_LISTING = collectionLines(BIG_COUNT);
+const std::string MEDIUM_DATA = collectionRecords(MEDIUM_COUNT);
+const std::string MEDIUM_LISTING = collectionLines(MEDIUM_COUNT);
+
+// What the sandbox holds before a run.
+struct Entry {
+  enum Kind { FILE, DIRECTORY, HARD_LINK, SYMBOLIC_LINK, SOCKET, BUSY_PROGRAM };
+  Kind kind;
+  std::string name;
+  std::string bytes;  // the content of a file, the target of a link
+  fs::perms mode = fs::perms(0644);
+};
+
+Entry file(std::string name, std::string bytes,
+           fs::perms mode = fs::perms(0644)) {
+  return {Entry::FILE, std::move(name), std::move(bytes), mode};
+}
+Entry directory(std::string name, fs::perms mode = fs::perms(0755)) {
+  return {Entry::DIRECTORY, std::move(name), "", mode};
+}
+Entry hardLink(std::string name, std::string target) {
+  return {Entry::HARD_LINK, std::move(name), std::move(target),
+          fs::perms(0644)};
+}
+Entry symbolicLink(std::string name, std::string target) {
+  return {Entry::SYMBOLIC_LINK, std::move(name), std::move(target),
+          fs::perms(0644)};
+}
+Entry socketFile(std::string name) {
+  return {Entry::SOCKET, std::move(name), "", fs::perms(0644)};
+}
+Entry busyProgram(std::string name) {
+  return {Entry::BUSY_PROGRAM, std::move(name), "", fs::perms(0755)};
+}
+
+// The spooler `lp` that a printer run finds on PATH.
+enum class Spooler {
+  UNCHANGED,  // PATH as the test has it
+  MISSING,    // PATH holds no lp
+  COPYING,    // takes the listing and reports its job on its own output
+  FAILING,    // takes the listing and refuses the job
+  QUITTING,   // stops reading early
+};
+
+struct SystemCase {
+  SystemCase(std::string caseName, std::vector<std::string> words,
+             std::vector<Entry> files, std::string expectedConsole,
+             int expectedStatus = 1)
+      : name(std::move(caseName)),
+        arguments(std::move(words)),
+        before(std::move(files)),
+        console(std::move(expectedConsole)),
+        status(expectedStatus) {}
+
+  SystemCase leaving(
+      std::vector<std::pair<std::string, std::optional<std::string>>>
+          files) && {
+    after = std::move(files);
+    return std::move(*this);
+  }
+  SystemCase printingThrough(Spooler kind) && {
+    spooler = kind;
+    return std::move(*this);
+  }
+  SystemCase asUnprivilegedUser() && {
+    unprivileged = true;
+    return std::move(*this);
+  }
+  SystemCase withFileSizeLimit(rlim_t bytes) && {
+    fileSizeLimit = bytes;
+    return std::move(*this);
+  }
+  SystemCase withOpenFileLimit(rlim_t descriptors) && {
+    openFileLimit = descriptors;
+    return std::move(*this);
+  }
+
+  std::string name;
+  std::vector<std::string> arguments;
+  std::vector<Entry> before;
+  std::string console;
+  int status;
+  // Files after the run: their bytes, or nullopt when they must not exist.
+  std::vector<std::pair<std::string, std::optional<std::string>>> after;
+  Spooler spooler = Spooler::UNCHANGED;
+  // Run as a user who owns nothing in the sandbox.
+  bool unprivileged = false;
+  std::optional<rlim_t> fileSizeLimit;
+  std::optional<rlim_t> openFileLimit;
+};
+
+std::string spoolerScript(Spooler spooler) {
+  switch (spooler) {
+    case Spooler::COPYING:
+      return "#!/bin/sh\n"
+             "echo \"request id is lp-1 (1 file(s))\"\n"
+             "echo $# > lp.args\n"
+             "exec cat > printed.out\n";
+    case Spooler::FAILING:
+      return "#!/bin/sh\ncat > /dev/null\nexit 3\n";
+    case Spooler::QUITTING:
+      return "#!/bin/sh\nexec head -c 100 > /dev/null\n";
+    default:
+      return "";
+  }
+}
+
+// Shows where two long byte strings part, instead of dumping them whole.
+testing::AssertionResult sameBytes(const std::string& actual,
+                                   const std::string& expected) {
+  if (actual == expected) return testing::AssertionSuccess();
+  std::size_t at = 0;
+  while (at < actual.size() && at < expected.size() &&
+         actual[at] == expected[at]) {
+    ++at;
+  }
+  std::size_t from = at < 40 ? 0 : at - 40;
+  return testing::AssertionFailure()
+         << actual.size() << " bytes instead of " << expected.size()
+         << ", first difference at byte " << at
+         << "\n  actual:   " << visible(actual.substr(from, 80))
+         << "\n  expected: " << visible(expected.substr(from, 80));
+}
+
+// Names the case in test reports instead of dumping its bytes.
+void PrintTo(const SystemCase& run, std::ostream* out) { *out << run.name; }
+
+class SystemRun : public testing::TestWithParam<SystemCase> {};
+
+TEST_P(SystemRun, ConsoleStatusAndFiles) {
+  const SystemCase& run = GetParam();
+  Sandbox sandbox;
+  ASSERT_TRUE(sandbox.ready());
+  bool privileged = ::geteuid() == 0;
+
+  std::set<std::string> expectedEntries;
+  for (const Entry& entry : run.before) {
+    std::string at = sandbox.path(entry.name);
+    expectedEntries.insert(fs::path(entry.name).begin()->string());
+    switch (entry.kind) {
+      case Entry::FILE:
+        sandbox.write(entry.name, entry.bytes, entry.mode);
+        break;
+      case Entry::DIRECTORY:
+        fs::create_directory(at);
+        fs::permissions(at, entry.mode);
+        break;
+      case Entry::HARD_LINK:
+        fs::create_hard_link(sandbox.path(entry.bytes), at);
+        break;
+      case Entry::SYMBOLIC_LINK:
+        fs::create_symlink(entry.bytes, at);
+        break;
+      case Entry::SOCKET: {
+        int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        struct sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        ASSERT_LT(at.size(), sizeof address.sun_path);
+        std::memcpy(address.sun_path, at.c_str(), at.size() + 1);
+        ASSERT_EQ(::bind(fd, reinterpret_cast<struct sockaddr*>(&address),
+                         sizeof address),
+                  0);
+        ::close(fd);
+        break;
+      }
+      case Entry::BUSY_PROGRAM:
+        if (!sandbox.startBusyProgram(entry.name)) {
+          GTEST_SKIP() << "this system lets a running program's file be "
+                          "opened for writing";
+        }
+        break;
+    }
+  }
+
+  if (run.openFileLimit && SANITIZED_BUILD) {
+    GTEST_SKIP() << "the sanitizer runtime needs spare descriptors of its own";
+  }
+
+  ChildSetup setup;
+  setup.directory = sandbox.root();
+  setup.fileSizeLimit = run.fileSizeLimit;
+  setup.openFileLimit = run.openFileLimit;
+  std::optional<std::string> path;
+  if (run.spooler != Spooler::UNCHANGED) {
+    fs::create_directory(sandbox.path("bin"));
+    expectedEntries.insert("bin");
+    path = sandbox.path("bin");
+    if (run.spooler != Spooler::MISSING) {
+      sandbox.write("bin/lp", spoolerScript(run.spooler), fs::perms(0755));
+      *path += ":" + std::string(std::getenv("PATH"));
+    }
+  }
+  setup.environment = environmentWithPath(path);
+
+  if (run.unprivileged && privileged) {
+    // Root may read and write everything; a user who owns nothing here
+    // meets the refusals. The program is copied where that user can run it.
+    std::string setpriv = programOnPath("setpriv");
+    ASSERT_FALSE(setpriv.empty()) << "setpriv (util-linux) is needed as root";
+    fs::copy_file(TERVIX_BINARY, sandbox.path("tervix"));
+    fs::permissions(sandbox.path("tervix"), fs::perms(0755));
+    fs::permissions(sandbox.root(), fs::perms(0755));
+    expectedEntries.insert("tervix");
+    setup.argv = {setpriv, std::string("--reuid=") + UNPRIVILEGED_USER,
+                  std::string("--regid=") + UNPRIVILEGED_USER, "--clear-groups",
+                  sandbox.path("tervix")};
+  } else {
+    setup.argv = {TERVIX_BINARY};
+  }
+  setup.argv.insert(setup.argv.end(), run.arguments.begin(),
+                    run.arguments.end());
+
+  Outcome outcome = runChild(setup);
+
+  EXPECT_FALSE(outcome.timedOut);
+  EXPECT_EQ(visible(outcome.console), visible(run.console));
+  EXPECT_EQ(outcome.status, run.status);
+  for (const auto& [name, bytes] : run.after) {
+    SCOPED_TRACE(name);
+    std::optional<std::string> actual = sandbox.read(name);
+    if (!bytes) {
+      EXPECT_FALSE(sandbox.exists(name));
+      continue;
+    }
+    if (fs::path(name).is_relative()) {
+      expectedEntries.insert(fs::path(name).begin()->string());
+    }
+    ASSERT_TRUE(actual.has_value());
+    EXPECT_TRUE(sameBytes(*actual, *bytes));
+  }
+  // Nothing else was created.
+  std::set<std::string> entries = sandbox.entries();
+  if (run.spooler == Spooler::COPYING) {
+    expectedEntries.insert({"printed.out", "lp.args"});
+  }
+  EXPECT_EQ(entries, expectedEntries);
+}
+
+const std::string LONG_NAME(300, 'd');
+
+std::vector<SystemCase> systemCases() {
+  using perms = fs::perms;
+  using std::nullopt;
+  return {
+      // Complete runs.
+      SystemCase("CompleteRunReplacesAnExistingListing",
+                 {"saida.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA),
+                  file("saida.lst", std::string(5000, 'x'))},
+                 "", 0)
+          .leaving({{"saida.lst", SMALL_LISTING}, {"dados.dat", SMALL_DATA}}),
+      SystemCase("NamesKeepTheirCaseAndBackslashSeparatesDirectories",
+                 {"Saida.Lst", "", "sit", "sub\\Dados.Dat"},
+                 {directory("sub"), file("sub/Dados.Dat", SMALL_DATA)}, "", 0)
+          .leaving({{"Saida.Lst", SMALL_LISTING}, {"SAIDA.LST", nullopt}}),
+      SystemCase("EmptyDataFileGivesAnEmptyListing", {"saida.lst", "dados.dat"},
+                 {file("dados.dat", "")}, "", 0)
+          .leaving({{"saida.lst", ""}}),
+      SystemCase("DataEndingInsideARecordKeepsTheLinesBefore",
+                 {"saida.lst", "dados.dat"},
+                 {file("dados.dat", "COL,A1,3,T1\r\nCOL,X7\r\n")},
+                 report("Input past end of file", "1100:0040"))
+          .leaving({{"saida.lst", "\"COLECAO\" \"A1\" \"T1\"\r\n"}}),
+
+      // The usage line.
+      SystemCase("UsageWithoutArguments", {}, {}, USAGE, 0),
+      SystemCase("UsageWithBlankArguments", {"  ", " "},
+                 {file("saida.lst", OLD_OUTPUT)}, USAGE, 0)
+          .leaving({{"saida.lst", OLD_OUTPUT}}),
+
+      // Names that cannot be files.
+      SystemCase("OneWordHasNoDataFileName", {"dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Bad file name or number", "1000:0010")),
+      SystemCase("WordsSeparatedByATabAreOneWord", {"saida.lst\tdados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Bad file name or number", "1000:0010"))
+          .leaving({{"saida.lst", nullopt}}),
+      SystemCase("SemicolonInDataFileName", {"saida.lst", "dad;os.dat"},
+                 {file("dad;os.dat", SMALL_DATA)},
+                 report("Bad file name", "1000:0010"))
+          .leaving({{"saida.lst", nullopt}}),
+      SystemCase("ControlCharacterInDataFileName",
+                 {"saida.lst", "dados\x01.dat"},
+                 {file("dados\x01.dat", SMALL_DATA)},
+                 report("Bad file name", "1000:0010")),
+      SystemCase("WildcardInOutputName", {"sa*da.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Bad file name", "1000:0020"))
+          .leaving({{"sa*da.lst", nullopt}}),
+      SystemCase("DataFileNameTooLong", {"saida.lst", LONG_NAME}, {},
+                 report("Bad file name", "1000:0010")),
+      SystemCase("OutputNameTooLong", {LONG_NAME, "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Bad file name", "1000:0020")),
+
+      // Missing files and directories.
+      SystemCase("MissingDataFileLeavesTheOutputAlone",
+                 {"saida.lst", "falta.dat"}, {file("saida.lst", OLD_OUTPUT)},
+                 report("File not found", "1000:0010"))
+          .leaving({{"saida.lst", OLD_OUTPUT}}),
+      SystemCase("MissingDirectoryOfDataFile", {"saida.lst", "nada/dados.dat"},
+                 {file("saida.lst", OLD_OUTPUT)},
+                 report("Path not found", "1000:0010"))
+          .leaving({{"saida.lst", OLD_OUTPUT}}),
+      SystemCase("DataFileNamedAsADirectoryOfAFile",
+                 {"saida.lst", "dados.dat/x"}, {file("dados.dat", SMALL_DATA)},
+                 report("Path not found", "1000:0010")),
+      SystemCase("MissingDirectoryOfOutput", {"nada/saida.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Path not found", "1000:0020")),
+
+      // The output is the data file.
+      SystemCase("OutputHasTheDataFileName", {"dados.dat", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("File already open", "1000:0020"))
+          .leaving({{"dados.dat", SMALL_DATA}}),
+      SystemCase(
+          "OutputIsAHardLinkOfTheDataFile", {"elo.dat", "dados.dat"},
+          {file("dados.dat", SMALL_DATA), hardLink("elo.dat", "dados.dat")},
+          report("File already open", "1000:0020"))
+          .leaving({{"dados.dat", SMALL_DATA}}),
+      SystemCase("OutputIsASymbolicLinkToTheDataFile",
+                 {"atalho.dat", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA),
+                  symbolicLink("atalho.dat", "dados.dat")},
+                 report("File already open", "1000:0020"))
+          .leaving({{"dados.dat", SMALL_DATA}}),
+      SystemCase("OutputSpellsTheDataFileAnotherWay",
+                 {"./dados.dat", "sub/../dados.dat"},
+                 {file("dados.dat", SMALL_DATA), directory("sub")},
+                 report("File already open", "1000:0020"))
+          .leaving({{"dados.dat", SMALL_DATA}}),
+      SystemCase("OutputSpellsTheDataFileWithBackslashes",
+                 {"sub\\..\\dados.dat", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA), directory("sub")},
+                 report("File already open", "1000:0020"))
+          .leaving({{"dados.dat", SMALL_DATA}}),
+      SystemCase("ReadOnlyDataFileIsStillTheOpenDataFile",
+                 {"dados.dat", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA, perms(0444))},
+                 report("File already open", "1000:0020"))
+          .leaving({{"dados.dat", SMALL_DATA}})
+          .asUnprivilegedUser(),
+
+      // Refused access.
+      SystemCase("DirectoryAsDataFile", {"saida.lst", "sub"},
+                 {directory("sub")},
+                 report("Path/File access error", "1000:0010"))
+          .leaving({{"saida.lst", nullopt}}),
+      SystemCase("DirectoryAsOutput", {"sub", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA), directory("sub")},
+                 report("Path/File access error", "1000:0020")),
+      SystemCase("UnreadableDataFile", {"saida.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA, perms(0200)),
+                  file("saida.lst", OLD_OUTPUT, perms(0666))},
+                 report("Path/File access error", "1000:0010"))
+          .leaving({{"saida.lst", OLD_OUTPUT}})
+          .asUnprivilegedUser(),
+      SystemCase("ReadOnlyOutputFileIsLeftAsItWas", {"saida.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA),
+                  file("saida.lst", OLD_OUTPUT, perms(0444))},
+                 report("Path/File access error", "1000:0020"))
+          .leaving({{"saida.lst", OLD_OUTPUT}})
+          .asUnprivilegedUser(),
+      SystemCase(
+          "OutputInADirectoryThatRefusesNewFiles",
+          {"fechado/saida.lst", "dados.dat"},
+          {file("dados.dat", SMALL_DATA), directory("fechado", perms(0555))},
+          report("Path/File access error", "1000:0020"))
+          .leaving({{"fechado/saida.lst", nullopt}})
+          .asUnprivilegedUser(),
+      SystemCase("OutputIsARunningProgram", {"ocupado", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA), busyProgram("ocupado")},
+                 report("Permission denied", "1000:0020")),
+
+      // Units the system does not have.
+      SystemCase("SocketAsDataFile", {"saida.lst", "tomada"},
+                 {socketFile("tomada")},
+                 report("Device unavailable", "1000:0010"))
+          .leaving({{"saida.lst", nullopt}}),
+      SystemCase("SocketAsOutput", {"tomada", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA), socketFile("tomada")},
+                 report("Device unavailable", "1000:0020")),
+      SystemCase("DriveLetterInDataFileName", {"saida.lst", "C:\\DADOS.DAT"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Device unavailable", "1000:0010"))
+          .leaving({{"saida.lst", nullopt}}),
+      SystemCase("DriveLetterInOutputName", {"c:saida.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Device unavailable", "1000:0020"))
+          .leaving({{"c:saida.lst", nullopt}}),
+
+      // No descriptor left for the output.
+      SystemCase("NoDescriptorLeftForTheOutput", {"saida.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Too many files", "1000:0020"))
+          .leaving({{"saida.lst", nullopt}})
+          .withOpenFileLimit(4),
+
+      // A disk that takes fewer bytes than written.
+      SystemCase("FullDeviceAtTheClose", {"/dev/full", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Disk full", "3000:0020")),
+      SystemCase("FullDeviceMidRun", {"/dev/full", "dados.dat"},
+                 {file("dados.dat", BIG_DATA)},
+                 report("Disk full", "3000:0010")),
+      SystemCase("FileSizeLimitCutsTheListingMidRun",
+                 {"saida.lst", "dados.dat"}, {file("dados.dat", BIG_DATA)},
+                 report("Disk full", "3000:0010"))
+          .leaving({{"saida.lst", BIG_LISTING.substr(0, 100000)}})
+          .withFileSizeLimit(100000),
+      SystemCase("FileSizeLimitCutsALineAtTheClose", {"saida.lst", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Disk full", "3000:0020"))
+          .leaving({{"saida.lst", SMALL_LISTING.substr(0, 20)}})
+          .withFileSizeLimit(20),
+      SystemCase("FileSizeLimitOfOneBlockFailsAtTheClose",
+                 {"saida.lst", "dados.dat"}, {file("dados.dat", MEDIUM_DATA)},
+                 report("Disk full", "3000:0020"))
+          .leaving({{"saida.lst", MEDIUM_LISTING.substr(0, LISTING_BLOCK)}})
+          .withFileSizeLimit(LISTING_BLOCK),
+      SystemCase("FileSizeLimitOfExactlyTheListing", {"saida.lst", "dados.dat"},
+                 {file("dados.dat", MEDIUM_DATA)}, "", 0)
+          .leaving({{"saida.lst", MEDIUM_LISTING}})
+          .withFileSizeLimit(MEDIUM_LISTING.size()),
+
+      // The printer: the print spooler lp.
+      SystemCase("PrinterGetsTheListingOfAFile", {"PRN", "dados.dat"},
+                 {file("dados.dat", BIG_DATA)}, "", 0)
+          .leaving({{"printed.out", BIG_LISTING},
+                    {"lp.args", "0\n"},
+                    {"PRN", nullopt}})
+          .printingThrough(Spooler::COPYING),
+      SystemCase("PrinterNameInLowerCase", {"prn", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)}, "", 0)
+          .leaving({{"printed.out", SMALL_LISTING}, {"prn", nullopt}})
+          .printingThrough(Spooler::COPYING),
+      SystemCase("PrinterWithoutSpooler", {"PRN", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Device unavailable", "1000:0020"))
+          .printingThrough(Spooler::MISSING),
+      SystemCase("SpoolerRefusesTheJob", {"PRN", "dados.dat"},
+                 {file("dados.dat", SMALL_DATA)},
+                 report("Device I/O error", "3000:0040"))
+          .printingThrough(Spooler::FAILING),
+      SystemCase("SpoolerQuitsMidListing", {"PRN", "dados.dat"},
+                 {file("dados.dat", BIG_DATA)},
+                 report("Device I/O error", "3000:0030"))
+          .printingThrough(Spooler::QUITTING),
+  };
+}
+
+INSTANTIATE_TEST_SUITE_P(Tervix, SystemRun, testing::ValuesIn(systemCases()),
+                         [](const testing::TestParamInfo<SystemCase>& test) {
+                           return test.param.name;
+                         });
+
+}  // namespace
+}  // namespace tervix

@@ -1,0 +1,229 @@
+// The built tervix on a real terminal, a tmux pane: the key prompt after a
+// failure, the wait for one key, and the terminal settings put back.
+#include <chrono>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <set>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <string_view>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+#include "gtest/gtest.h"
+
+extern char** environ;
+
+namespace tervix {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr auto SCREEN_WAIT = std::chrono::seconds(10);
+constexpr auto POLL_STEP = std::chrono::milliseconds(50);
+constexpr char PROMPT[] = "Hit any key to return to system";
+constexpr char MESSAGE[] =
+    "File not found in module TERVIX   at address 1000:0010";
+
+std::string programOnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::stringstream directories(path != nullptr ? path : "/bin:/usr/bin");
+  std::string directory;
+  while (std::getline(directories, directory, ':')) {
+    std::string candidate =
+        (directory.empty() ? "." : directory) + "/" + std::string(program);
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return "";
+}
+
+// Runs a program to its end; gives its standard output, or nullopt when it
+// could not run or failed.
+std::optional<std::string> runProgram(const std::vector<std::string>& words) {
+  std::vector<char*> argv;
+  for (const std::string& word : words) {
+    argv.push_back(const_cast<char*>(word.c_str()));
+  }
+  argv.push_back(nullptr);
+  int output[2];
+  if (::pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
+  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  pid_t child = -1;
+  int error =
+      ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  ::close(output[1]);
+  std::string text;
+  char buffer[4096];
+  ssize_t count;
+  while (error == 0 && (count = ::read(output[0], buffer, sizeof buffer)) > 0) {
+    text.append(buffer, static_cast<std::size_t>(count));
+  }
+  ::close(output[0]);
+  if (error != 0) return std::nullopt;
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> contentOf(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return std::nullopt;
+  std::ostringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+// The words of `stty -a`, where "icanon" is on and "-icanon" off.
+std::set<std::string> settingWords(const std::string& settings) {
+  std::set<std::string> words;
+  std::string word;
+  std::istringstream in(settings);
+  while (in >> word) {
+    if (!word.empty() && word.back() == ';') word.pop_back();
+    words.insert(word);
+  }
+  return words;
+}
+
+// One tmux server of its own per test, in a fresh directory; the pane runs
+// tervix on a data file that does not exist, then records how it ended and
+// the terminal settings it left.
+class TerminalTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    tmux_ = programOnPath("tmux");
+    if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
+    std::string pattern =
+        (fs::temp_directory_path() / "tervix-terminal-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    root_ = pattern;
+    socket_ = "tervix-test-" + std::to_string(::getpid()) + "-" +
+              fs::path(root_).filename().string();
+  }
+
+  void TearDown() override {
+    if (started_) runProgram({tmux_, "-L", socket_, "kill-server"});
+    std::error_code ignored;
+    if (!root_.empty()) fs::remove_all(root_, ignored);
+  }
+
+  // `beforeRun` is a shell line run ahead of the program.
+  void startPane(std::string_view beforeRun) {
+    std::ofstream script(root_ + "/pane.sh");
+    script << "cd '" << root_ << "'\n"
+           << beforeRun << "\n"
+           << "'" << TERVIX_BINARY << "' saida.lst falta.dat\n"
+           << "echo $? > status.part\n"
+           << "stty -a > stty.txt\n"
+           << "mv status.part status\n";
+    script.close();
+    // The pane stays on the screen after its shell ends, so that what the
+    // program left there can still be read.
+    std::ofstream(root_ + "/tmux.conf") << "set-option -g remain-on-exit on\n";
+    ASSERT_TRUE(runProgram({tmux_, "-L", socket_, "-f", root_ + "/tmux.conf",
+                            "new-session", "-d", "-s", "tervix", "-x", "100",
+                            "-y", "30", "/bin/sh " + root_ + "/pane.sh"}));
+    started_ = true;
+  }
+
+  std::string screen() {
+    return runProgram(
+               {tmux_, "-L", socket_, "capture-pane", "-p", "-t", "tervix"})
+        .value_or("");
+  }
+
+  bool waitForScreen(std::string_view text) {
+    auto deadline = std::chrono::steady_clock::now() + SCREEN_WAIT;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (screen().find(text) != std::string::npos) return true;
+      std::this_thread::sleep_for(POLL_STEP);
+    }
+    return false;
+  }
+
+  // The exit status the pane recorded, once the program has ended.
+  std::optional<std::string> waitForStatus() {
+    auto deadline = std::chrono::steady_clock::now() + SCREEN_WAIT;
+    while (std::chrono::steady_clock::now() < deadline) {
+      // The pane's shell ends right after it has recorded the status.
+      std::optional<std::string> status = contentOf(root_ + "/status");
+      if (status && paneDead()) return status;
+      std::this_thread::sleep_for(POLL_STEP);
+    }
+    return std::nullopt;
+  }
+
+  void sendKeys(std::string_view keys) {
+    ASSERT_TRUE(runProgram({tmux_, "-L", socket_, "send-keys", "-t", "tervix",
+                            std::string(keys)}));
+  }
+
+  bool paneDead() {
+    return runProgram({tmux_, "-L", socket_, "display-message", "-p", "-t",
+                       "tervix", "#{pane_dead}"}) == "1\n";
+  }
+
+  void expectTerminalRestored() {
+    std::set<std::string> words =
+        settingWords(contentOf(root_ + "/stty.txt").value_or(""));
+    EXPECT_TRUE(words.contains("icanon"));
+    EXPECT_TRUE(words.contains("echo"));
+    EXPECT_TRUE(words.contains("isig"));
+  }
+
+  std::string tmux_;
+  std::string root_;
+  std::string socket_;
+  bool started_ = false;
+};
+
+TEST_F(TerminalTest, FailurePromptWaitsForOneKeyThenRestoresTheTerminal) {
+  startPane("");
+  ASSERT_TRUE(waitForScreen(PROMPT)) << screen();
+  EXPECT_NE(screen().find(MESSAGE), std::string::npos) << screen();
+  // The program is still waiting for its key.
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  EXPECT_FALSE(contentOf(root_ + "/status"));
+  EXPECT_FALSE(paneDead());
+
+  sendKeys("x");
+  std::optional<std::string> status = waitForStatus();
+  ASSERT_TRUE(status) << screen();
+  EXPECT_EQ(*status, "1\n");
+  expectTerminalRestored();
+  std::string after = screen();
+  // The key was not echoed: the prompt's line ends with it.
+  std::size_t prompt = after.find(PROMPT);
+  ASSERT_NE(prompt, std::string::npos) << after;
+  EXPECT_EQ(after.substr(prompt + std::string_view(PROMPT).size(), 1), "\n")
+      << after;
+}
+
+TEST_F(TerminalTest, InterruptDuringTheWaitRestoresTheTerminal) {
+  // The shell itself outlives the interrupt to record what it left; a
+  // trap with a command lets tervix take the signal's default action.
+  startPane("trap 'true' INT");
+  ASSERT_TRUE(waitForScreen(PROMPT)) << screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  sendKeys("C-c");
+  std::optional<std::string> status = waitForStatus();
+  ASSERT_TRUE(status) << screen();
+  EXPECT_EQ(*status, "130\n");
+  expectTerminalRestored();
+}
+
+}  // namespace
+}  // namespace tervix
