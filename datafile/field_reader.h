@@ -52,20 +52,51 @@ class FieldReader {
   void close();
 
  private:
+  // A field ends at a comma; a number field also at a blank.
+  enum class FieldKind { TEXT, NUMBER };
+
+  // The next byte (0 to 255), or END_OF_DATA once the data has ended.
+  int readByte(FailureSite site);
+  int readByteFromNextBlock(FailureSite site);
+  // Moves back over the byte just read.
+  void unreadByte() { --position_; }
+  // The first byte that is not a blank, consumed, or END_OF_DATA.
+  int skipBlanks(FailureSite site);
+  // Appends bytes up to the first one marked in `stops` and returns that one,
+  // consumed, or END_OF_DATA.
+  int collectUntil(const bool* stops, FailureSite site);
+  void append(const char* bytes, std::size_t count, FailureSite site);
+  void appendByte(char byte, FailureSite site);
+  std::string_view text() const { return {text_.get(), textLength_}; }
+  // The collected bytes of the next field: in the buffer when the field and
+  // its end lie in the current block, else gathered in text_.
+  std::string_view scanField(FieldKind kind, FailureSite site);
+  // The common case of scanField; false, consuming nothing, when the field
+  // needs the general scan (a NUL, an LF, a block join, the end of the data).
+  bool scanFieldInBlock(FieldKind kind, std::string_view& field);
+  // What follows the byte that ended a field (or the end of the data).
+  void finishField(int endByte, FailureSite site);
+  // The byte behind a CR that ends a field or line: an LF goes with it.
+  void finishLineEnd(FailureSite site);
   // Refills the buffer; false at the physical end of the file.
   bool refill(FailureSite site);
+
+  static constexpr int END_OF_DATA = -1;
 
   Platform& platform_;
   FileHandle file_;
   bool open_ = true;
   // The end state: set at the physical end or at a byte 26, never cleared.
   bool ended_ = false;
-  // buffer_[0] keeps the byte before the block, so that one byte can always
-  // be unread.
+  // The current block. A block is refilled only before a byte is read, so
+  // the byte just read is always in it and can be unread.
   std::unique_ptr<char[]> buffer_;
-  std::size_t position_ = 1;
-  std::size_t limit_ = 1;
-  std::string text_;
+  std::size_t position_ = 0;
+  std::size_t limit_ = 0;
+  // The collected text of the current request: one allocation of the
+  // largest size, reused from one request to the next.
+  std::unique_ptr<char[]> text_;
+  std::size_t textLength_ = 0;
 };
 
 }  // namespace tervix

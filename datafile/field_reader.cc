@@ -1,0 +1,315 @@
+// The field syntax of the data file over a block buffer: a request scans the
+// block for the bytes that matter to it; a field that lies whole in the block
+// is delivered in place, any other is gathered run by run.
+#include "datafile/field_reader.h"
+
+#include <array>
+#include <cmath>
+#include <cstring>
+#include <string_view>
+
+#include "datafile/number_value.h"
+
+namespace tervix {
+namespace {
+
+constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
+// The end-of-file character: the data ends on it, and it is never consumed.
+constexpr unsigned char END_OF_FILE_CHARACTER = 26;
+
+using StopTable = std::array<bool, 256>;
+
+// Marks the bytes a scan must stop at: those given, plus NUL (dropped
+// everywhere) and the end-of-file character.
+constexpr StopTable stopsAt(std::string_view bytes) {
+  StopTable stops{};
+  stops['\0'] = true;
+  stops[END_OF_FILE_CHARACTER] = true;
+  for (char c : bytes) stops[static_cast<unsigned char>(c)] = true;
+  return stops;
+}
+
+constexpr StopTable TEXT_STOPS = stopsAt(",\r\n");
+constexpr StopTable NUMBER_STOPS = stopsAt(", \r\n");
+constexpr StopTable QUOTED_STOPS = stopsAt("\"");
+constexpr StopTable LINE_STOPS = stopsAt("\r\n");
+
+// The value of a text field from its collected bytes.
+std::string_view textFieldValue(std::string_view text) {
+  const char* begin = text.data();
+  const char* end = begin + text.size();
+  while (begin != end && (*begin == ' ' || *begin == '\t' || *begin == '\n')) {
+    ++begin;
+  }
+  if (begin != end && *begin == '"') {
+    // Behind a quote, everything up to the next quote; nothing is trimmed.
+    const char* close = ++begin;
+    while (close != end && *close != '"') ++close;
+    return {begin, static_cast<std::size_t>(close - begin)};
+  }
+  while (end != begin && end[-1] == ' ') --end;
+  return {begin, static_cast<std::size_t>(end - begin)};
+}
+
+// The single nearest to a number field's double. The double converts
+// exactly to extended precision, so this is toSingle's rounding, without
+// handing an extended value over for every field.
+float singleOfNumberField(double value, FailureSite site) {
+  float single = static_cast<float>(value);
+  if (std::isinf(single)) stopWithFailure(FailureKind::OVERFLOW, site);
+  return single;
+}
+
+}  // namespace
+
+FieldReader::FieldReader(Platform& platform, FileHandle file)
+    : platform_(platform),
+      file_(file),
+      buffer_(std::make_unique_for_overwrite<char[]>(BLOCK_SIZE)),
+      text_(std::make_unique_for_overwrite<char[]>(MAX_TEXT_LENGTH)) {}
+
+FieldReader::~FieldReader() { close(); }
+
+void FieldReader::close() {
+  if (!open_) return;
+  open_ = false;
+  ended_ = true;
+  position_ = limit_;
+  // A file that was only read has nothing left to report at its close.
+  platform_.close(file_);
+}
+
+bool FieldReader::refill(FailureSite site) {
+  if (ended_) return false;
+  ReadResult read = platform_.readBytes(file_, buffer_.get(), BLOCK_SIZE);
+  if (read.failure) stopWithFailure(*read.failure, site);
+  if (read.count == 0) {
+    ended_ = true;
+    position_ = limit_;
+    return false;
+  }
+  position_ = 0;
+  limit_ = read.count;
+  return true;
+}
+
+inline int FieldReader::readByte(FailureSite site) {
+  if (position_ < limit_) {
+    auto byte = static_cast<unsigned char>(buffer_[position_]);
+    if (byte != END_OF_FILE_CHARACTER) {
+      ++position_;
+      return byte;
+    }
+    ended_ = true;
+    return END_OF_DATA;
+  }
+  return readByteFromNextBlock(site);
+}
+
+int FieldReader::readByteFromNextBlock(FailureSite site) {
+  if (!refill(site)) return END_OF_DATA;
+  auto byte = static_cast<unsigned char>(buffer_[position_]);
+  if (byte == END_OF_FILE_CHARACTER) {
+    ended_ = true;
+    return END_OF_DATA;
+  }
+  ++position_;
+  return byte;
+}
+
+inline void FieldReader::append(const char* bytes, std::size_t count,
+                                FailureSite site) {
+  if (count > MAX_TEXT_LENGTH - textLength_) {
+    stopWithFailure(FailureKind::OUT_OF_STRING_SPACE, site);
+  }
+  std::memcpy(text_.get() + textLength_, bytes, count);
+  textLength_ += count;
+}
+
+inline void FieldReader::appendByte(char byte, FailureSite site) {
+  if (textLength_ == MAX_TEXT_LENGTH) {
+    stopWithFailure(FailureKind::OUT_OF_STRING_SPACE, site);
+  }
+  text_[textLength_++] = byte;
+}
+
+int FieldReader::skipBlanks(FailureSite site) {
+  for (;;) {
+    const char* block = buffer_.get();
+    while (position_ < limit_ && block[position_] == ' ') ++position_;
+    if (position_ < limit_) return readByte(site);
+    if (!refill(site)) return END_OF_DATA;
+  }
+}
+
+int FieldReader::collectUntil(const bool* stops, FailureSite site) {
+  for (;;) {
+    const char* block = buffer_.get();
+    std::size_t scan = position_;
+    while (scan < limit_ && !stops[static_cast<unsigned char>(block[scan])]) {
+      ++scan;
+    }
+    append(block + position_, scan - position_, site);
+    position_ = scan;
+    if (scan < limit_) return readByte(site);
+    if (!refill(site)) return END_OF_DATA;
+  }
+}
+
+bool FieldReader::scanFieldInBlock(FieldKind kind, std::string_view& field) {
+  const char* block = buffer_.get();
+  const char* end = block + limit_;
+  const char* start = block + position_;
+  while (start != end && *start == ' ') ++start;
+  if (start == end) return false;
+  bool quoted = kind == FieldKind::TEXT && *start == '"';
+  const bool* stops = quoted                      ? QUOTED_STOPS.data()
+                      : kind == FieldKind::NUMBER ? NUMBER_STOPS.data()
+                                                  : TEXT_STOPS.data();
+  const char* stop = quoted ? start + 1 : start;
+  while (stop != end && !stops[static_cast<unsigned char>(*stop)]) ++stop;
+  if (stop == end || static_cast<std::size_t>(stop - start) > MAX_TEXT_LENGTH) {
+    return false;
+  }
+  const char* next = stop + 1;
+  if (*stop == ' ' || (quoted && *stop == '"')) {
+    while (next != end && *next == ' ') ++next;
+    if (next == end) return false;
+    if (*next == ',') {
+      ++next;
+    } else if (*next == '\r') {
+      ++next;
+      if (next == end) return false;
+      if (*next == '\n') ++next;
+    }
+  } else if (*stop == '\r' && !quoted) {
+    if (next == end) return false;
+    if (*next == '\n') ++next;
+  } else if (*stop != ',' || quoted) {
+    return false;  // a NUL, an LF or the end of the data
+  }
+  field = {start, static_cast<std::size_t>(stop - start)};
+  position_ = static_cast<std::size_t>(next - block);
+  return true;
+}
+
+std::string_view FieldReader::scanField(FieldKind kind, FailureSite site) {
+  std::string_view field;
+  if (scanFieldInBlock(kind, field)) return field;
+  textLength_ = 0;
+  int byte = skipBlanks(site);
+  if (byte == END_OF_DATA) {
+    stopWithFailure(FailureKind::INPUT_PAST_END_OF_FILE, site);
+  }
+  const bool* stops =
+      kind == FieldKind::NUMBER ? NUMBER_STOPS.data() : TEXT_STOPS.data();
+  bool quoted = false;
+  if (kind == FieldKind::TEXT && byte == '"') {
+    // Inside quotes only the closing quote ends the field; the opening one
+    // stays in the text, where the text's value rule finds it.
+    quoted = true;
+    stops = QUOTED_STOPS.data();
+    appendByte('"', site);
+    byte = readByte(site);
+  }
+  for (;;) {
+    // A field cut short by the end of the data ends with what it has.
+    if (byte == END_OF_DATA) return text();
+    if (!quoted && byte == '\r') {
+      finishLineEnd(site);
+      return text();
+    }
+    if (!quoted && byte == '\n') {
+      // A bare LF does not end a field: a number field keeps it, a text
+      // field drops it, and a CR right after LFs is dropped too.
+      do {
+        if (kind == FieldKind::NUMBER) appendByte('\n', site);
+        byte = readByte(site);
+      } while (byte == '\n');
+      if (byte == '\r') byte = readByte(site);
+      continue;
+    }
+    if (quoted ? byte == '"'
+               : byte == ',' || (kind == FieldKind::NUMBER && byte == ' ')) {
+      finishField(byte, site);
+      return text();
+    }
+    if (byte != '\0') appendByte(static_cast<char>(byte), site);
+    byte = collectUntil(stops, site);
+  }
+}
+
+void FieldReader::finishField(int endByte, FailureSite site) {
+  if (endByte == ',') return;
+  // Behind a number's blank or a closing quote: blanks, then one comma or
+  // line end belong to this field; anything else begins the next request.
+  int byte = skipBlanks(site);
+  if (byte == ',' || byte == END_OF_DATA) return;
+  if (byte == '\r') {
+    finishLineEnd(site);
+    return;
+  }
+  unreadByte();
+}
+
+void FieldReader::finishLineEnd(FailureSite site) {
+  int byte = readByte(site);
+  if (byte != '\n' && byte != END_OF_DATA) unreadByte();
+}
+
+bool FieldReader::atEndOfData(FailureSite site) {
+  if (readByte(site) == END_OF_DATA) return true;
+  unreadByte();
+  return false;
+}
+
+std::string_view FieldReader::readTextField(FailureSite site) {
+  return textFieldValue(scanField(FieldKind::TEXT, site));
+}
+
+float FieldReader::readNumberField(FailureSite site) {
+  float value = singleOfNumberField(
+      numberValue(scanField(FieldKind::NUMBER, site), site), site);
+  // A tiny negative number reads as 0, not as a negative zero.
+  return value == 0.0f ? 0.0f : value;
+}
+
+char FieldReader::readChar(FailureSite site) {
+  int byte = readByte(site);
+  if (byte == END_OF_DATA) {
+    stopWithFailure(FailureKind::INPUT_PAST_END_OF_FILE, site);
+  }
+  return static_cast<char>(byte);
+}
+
+std::string_view FieldReader::readLine(FailureSite site) {
+  textLength_ = 0;
+  int byte = readByte(site);
+  if (byte == END_OF_DATA) {
+    stopWithFailure(FailureKind::INPUT_PAST_END_OF_FILE, site);
+  }
+  for (;;) {
+    if (byte == END_OF_DATA) break;
+    if (byte == '\r') {
+      finishLineEnd(site);
+      break;
+    }
+    if (byte == '\n') {
+      // An LF stays in the line, and so does a CR right after it.
+      do {
+        appendByte('\n', site);
+        byte = readByte(site);
+      } while (byte == '\n');
+      if (byte == '\r') {
+        appendByte('\r', site);
+        byte = readByte(site);
+      }
+      continue;
+    }
+    if (byte != '\0') appendByte(static_cast<char>(byte), site);
+    byte = collectUntil(LINE_STOPS.data(), site);
+  }
+  return text();
+}
+
+}  // namespace tervix
