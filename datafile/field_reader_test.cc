@@ -129,6 +129,8 @@ const std::vector<ScriptCase> SCRIPTS = {
     {"LfKeptInNumberField", "1\n2,\n3,", "NN", {"12", "3"}},
     {"LfCrDoesNotEndField", "A\n\rB,C", "TT", {"AB", "C"}},
     {"LfCrCrEndsField", "A\n\r\rB,", "TT", {"A", "B"}},
+    // A dropped NUL still stands between the LF and the CR.
+    {"LfNulCrEndsField", "A\n\0\rB,"sv, "TT", {"A", "B"}},
     {"LfCrLfCrDoesNotEndField", "A\n\r\n\rB,", "T", {"AB"}},
     {"CrOnlyLines", "COL,X\rSIT,Y\r", "TTTTE", {"COL", "X", "SIT", "Y", "end"}},
     {"NulsDropped",
