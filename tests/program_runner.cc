@@ -26,6 +26,13 @@ constexpr char TIME_PROGRAM[] = "/usr/bin/time";
 
 ProgramOutcome runTervix(const std::vector<std::string>& arguments,
                          const std::string& directory, int timeoutSeconds) {
+  std::vector<std::string> command = {TERVIX_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return runCommand(command, directory, timeoutSeconds);
+}
+
+ProgramOutcome runCommand(const std::vector<std::string>& command,
+                          const std::string& directory, int timeoutSeconds) {
   ProgramOutcome outcome;
   int pipeEnds[2];
   if (::pipe2(pipeEnds, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
@@ -42,8 +49,7 @@ ProgramOutcome runTervix(const std::vector<std::string>& arguments,
   bool timed = ::access(TIME_PROGRAM, X_OK) == 0;
   std::vector<std::string> words;
   if (timed) words = {TIME_PROGRAM, "-q", "-f", "%M", "-o", memoryFile};
-  words.push_back(TERVIX_BINARY);
-  words.insert(words.end(), arguments.begin(), arguments.end());
+  words.insert(words.end(), command.begin(), command.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
