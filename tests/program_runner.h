@@ -16,10 +16,17 @@ struct ProgramOutcome {
   bool timedOut = false;
 };
 
-// Runs tervix with `arguments` in `directory`, standard input from
-// /dev/null; kills it after `timeoutSeconds`.
+// Runs the program `command[0]` (a path) with the rest as its arguments in
+// `directory`, standard input from /dev/null; kills it after
+// `timeoutSeconds`.
+ProgramOutcome runCommand(const std::vector<std::string>& command,
+                          const std::string& directory,
+                          int timeoutSeconds = 60);
+
+// The same for the built tervix, given its arguments.
 ProgramOutcome runTervix(const std::vector<std::string>& arguments,
-                         const std::string& directory, int timeoutSeconds = 60);
+                         const std::string& directory,
+                         int timeoutSeconds = 60);
 
 // A fresh directory under the system's temporary directory, removed with
 // everything in it at the end. Its path holds no option word.
