@@ -88,6 +88,7 @@ bool FieldReader::refill(FailureSite site) {
     position_ = limit_;
     return false;
   }
+  blockStart_ += limit_;
   position_ = 0;
   limit_ = read.count;
   return true;

@@ -4,6 +4,7 @@
 #define TERVIX_DATAFILE_FIELD_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -51,6 +52,9 @@ class FieldReader {
   // Releases the data file; later calls do nothing.
   void close();
 
+  // How many bytes of the data file the requests so far have consumed.
+  std::uint64_t bytesConsumed() const { return blockStart_ + position_; }
+
  private:
   // A field ends at a comma; a number field also at a blank.
   enum class FieldKind { TEXT, NUMBER };
@@ -93,6 +97,8 @@ class FieldReader {
   std::unique_ptr<char[]> buffer_;
   std::size_t position_ = 0;
   std::size_t limit_ = 0;
+  // The offset in the file of the current block's first byte.
+  std::uint64_t blockStart_ = 0;
   // The collected text of the current request: one allocation of the
   // largest size, reused from one request to the next.
   std::unique_ptr<char[]> text_;

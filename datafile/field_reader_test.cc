@@ -425,3 +425,33 @@ TEST_F(ReaderTest, RequestAfterCloseStopsAtEnd) {
 
 }  // namespace
 }  // namespace tervix
+
+namespace tervix {
+namespace {
+
+// The count of consumed bytes goes only forward, across block joins too.
+TEST_F(ReaderTest, CountsTheBytesConsumed) {
+  for (std::size_t chunk :
+       {std::size_t{1} << 16, std::size_t{1}, std::size_t{3}}) {
+    SCOPED_TRACE(chunk);
+    FieldReader& reader = open("COL,X7 ,3\r\nab\x1a", chunk);
+    EXPECT_EQ(reader.bytesConsumed(), 0u);
+    reader.readTextField(TEST_SITE);
+    EXPECT_EQ(reader.bytesConsumed(), 4u);
+    reader.readTextField(TEST_SITE);
+    EXPECT_EQ(reader.bytesConsumed(), 8u);
+    reader.readNumberField(TEST_SITE);
+    EXPECT_EQ(reader.bytesConsumed(), 11u);
+    reader.readChar(TEST_SITE);
+    EXPECT_EQ(reader.bytesConsumed(), 12u);
+    EXPECT_FALSE(reader.atEndOfData(TEST_SITE));
+    EXPECT_EQ(reader.bytesConsumed(), 12u);
+    reader.readLine(TEST_SITE);
+    EXPECT_EQ(reader.bytesConsumed(), 13u);
+    EXPECT_TRUE(reader.atEndOfData(TEST_SITE));
+    EXPECT_EQ(reader.bytesConsumed(), 13u);
+  }
+}
+
+}  // namespace
+}  // namespace tervix
