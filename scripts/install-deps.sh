@@ -4,7 +4,7 @@
 set -euo pipefail
 
 packages=(g++ clang cmake ninja-build googletest libgtest-dev libbenchmark-dev
-          tmux util-linux time bc)
+          tmux util-linux time bc mandoc man-db cups-daemon cups-client)
 missing=()
 for package in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "ok installed" ||
