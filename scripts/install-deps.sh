@@ -3,7 +3,8 @@
 # again; does nothing when everything is there.
 set -euo pipefail
 
-packages=(g++ clang cmake ninja-build googletest libgtest-dev libbenchmark-dev
+packages=(g++ clang libclang-rt-14-dev cmake ninja-build googletest libgtest-dev
+          libbenchmark-dev
           tmux util-linux time bc mandoc man-db cups-daemon cups-client)
 missing=()
 for package in "${packages[@]}"; do
