@@ -32,7 +32,7 @@ for target in "${targets[@]}"; do
     failed=1
     grep -E 'ERROR|SUMMARY|Test unit written' "$work/$target.log" | head -n 20
     for unit in "$work"/crash-* "$work"/leak-* "$work"/timeout-* "$work"/oom-*; do
-      [ -e "$unit" ] && { echo "--- $unit"; xxd "$unit" | head -n 20; }
+      [ -e "$unit" ] && { echo "--- $unit"; od -A x -t x1z "$unit" | head -n 20; }
     done
   fi
 done
