@@ -29,12 +29,6 @@ RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail) {
   return outcome;
 }
 
-RunOutcome runInMemory(std::string_view commandTail, std::string_view data) {
-  MemoryPlatform platform;
-  platform.files["DADOS.DAT"] = std::string(data);
-  return runOn(platform, commandTail);
-}
-
 std::string visible(std::string_view bytes) {
   std::string shown;
   for (char c : bytes) {

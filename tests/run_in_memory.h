@@ -16,7 +16,9 @@ struct RunOutcome {
 };
 
 // Runs `commandTail` with the data file "DADOS.DAT" holding `data`; the
-// listing is read back from the first word of the tail (or the printer).
+// listing is read back from the first word of the tail (or the printer). In
+// the test program the same run is repeated through the built tervix on
+// real files, and the test fails when the two runs differ in any byte.
 RunOutcome runInMemory(std::string_view commandTail, std::string_view data);
 
 // The same on a platform the caller has prepared.
