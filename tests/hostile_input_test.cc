@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,10 @@ struct HostileCase {
   std::string console;  // exact, or empty for a complete run
   std::string listing;  // exact listing expected
   long memoryLimitKib = 16 * 1024;
+
+  friend void PrintTo(const HostileCase& c, std::ostream* out) {
+    *out << c.name;
+  }
 };
 
 std::vector<HostileCase> hostileCases() {
