@@ -8,15 +8,20 @@
 #include "records/block_number.h"
 #include "records/listers.h"
 #include "records/listing_context.h"
+#include "records/record_source.h"
 
 namespace tervix {
 
-void listDirectionRecord(ListingRun& run) {
-  float declination = run.reader.readNumberField(sites::DIR_DECLINATION);
-  float inclination = run.reader.readNumberField(sites::DIR_INCLINATION);
-  float mad = run.reader.readNumberField(sites::DIR_MAD);
-  std::string trailingText(run.reader.readTextField(sites::DIR_TEXT));
+DirectionRecord readDirectionRecord(RecordSource& source) {
+  DirectionRecord record;
+  record.declination = source.number(sites::DIR_DECLINATION);
+  record.inclination = source.number(sites::DIR_INCLINATION);
+  record.mad = source.number(sites::DIR_MAD);
+  record.trailingText.assign(source.text(sites::DIR_TEXT));
+  return record;
+}
 
+void writeDirectionRecord(ListingRun& run, const DirectionRecord& record) {
   if (!run.options.given(OptionWord::DIR)) return;
 
   ListingWriter& writer = run.writer;
@@ -25,17 +30,22 @@ void listDirectionRecord(ListingRun& run) {
   writer.writeText(QUOTE_BLANK_QUOTE);
   writeSampleLabel(writer, run.context, sites::DIR_BLOCK_NUMBER);
   writer.writeText(QUOTE_BLANK);
-  writer.writeCompact(declination);
+  writer.writeCompact(record.declination);
   writer.writeText(",");
-  writer.writeCompact(inclination);
+  writer.writeCompact(record.inclination);
   writer.writeText(BLANK_QUOTE);
   writer.writeText("MAD");
   writer.writeText(QUOTE_BLANK);
-  writer.writeCompact(mad);
+  writer.writeCompact(record.mad);
   writer.writeText(BLANK_QUOTE);
-  writer.writeText(trailingText);
+  writer.writeText(record.trailingText);
   writer.writeText(QUOTE);
   writer.endLine();
+}
+
+void listDirectionRecord(ListingRun& run) {
+  RecordSource source(run.reader, run.context);
+  writeDirectionRecord(run, readDirectionRecord(source));
 }
 
 }  // namespace tervix

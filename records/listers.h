@@ -1,7 +1,7 @@
 // The listers of the record kinds. Each is called with the data file right
 // behind the record's tag field; it reads all the record's fields, computes,
-// updates the ListingContext, and then writes its lines when its option word
-// is given.
+// updates the ListingContext (its read part, record_fields.h), and then
+// writes its lines when its option word is given (its write part).
 #ifndef TERVIX_RECORDS_LISTERS_H_
 #define TERVIX_RECORDS_LISTERS_H_
 
@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "records/listing_context.h"
+#include "records/record_fields.h"
 
 namespace tervix {
 
@@ -41,15 +42,31 @@ struct ListingRun {
   const OptionSet& options;
 };
 
-// `tag` is the record's three-character tag, upper-cased ("BLO", "BPB", ...).
+// Read part and write part of one record. `tag` is the record's
+// three-character tag, upper-cased ("BLO", "BPB", ...).
 void listSampleRecord(ListingRun& run);
 void listSiteRecord(ListingRun& run);
 void listOrientationRecord(ListingRun& run, std::string_view tag);
 void listMeanDirectionRecord(ListingRun& run);
-void listMeasurementRecord(ListingRun& run);  // LAV
+void listMeasurementRecord(ListingRun& run);     // LAV
 void listSusceptibilityRecord(ListingRun& run);  // SUS
-void listAnisotropyRecord(ListingRun& run);  // ANI
+void listAnisotropyRecord(ListingRun& run);      // ANI
 void listDirectionRecord(ListingRun& run);
+
+// The write parts: the option test and the lines of a record already read.
+// The context is the one its read part left. They stop only as the writer
+// and the conversions of the listed values do.
+void writeCollectionRecord(ListingRun& run, const CollectionRecord& record);
+void writeSiteRecord(ListingRun& run, const SiteRecord& record);
+void writeOrientationRecord(ListingRun& run, const OrientationRecord& record);
+void writeMeanDirectionRecord(ListingRun& run,
+                              const MeanDirectionRecord& record);
+void writeSampleRecord(ListingRun& run, const SampleRecord& record);
+void writeMeasurementRecord(ListingRun& run, const MeasurementRecord& record);
+void writeSusceptibilityRecord(ListingRun& run,
+                               const SusceptibilityRecord& record);
+void writeAnisotropyRecord(ListingRun& run, const AnisotropyRecord& record);
+void writeDirectionRecord(ListingRun& run, const DirectionRecord& record);
 
 }  // namespace tervix
 

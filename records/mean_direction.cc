@@ -14,6 +14,7 @@
 #include "records/angles.h"
 #include "records/listers.h"
 #include "records/listing_context.h"
+#include "records/record_source.h"
 
 namespace tervix {
 namespace {
@@ -23,11 +24,6 @@ static_assert(std::numeric_limits<long double>::digits == 64,
 
 // Stands in for a zero divisor; the single nearest to 1E-10.
 constexpr float NEAR_ZERO_DIVISOR = 1e-10f;
-
-struct Pole {
-  float latitude;
-  float longitude;
-};
 
 // Radians to degrees in whole tenths, halves going up. The product and the
 // sum stay in extended precision until the floor.
@@ -139,26 +135,37 @@ void writeDirectionLine(ListingWriter& writer, std::string_view label,
 
 }  // namespace
 
-void listMeanDirectionRecord(ListingRun& run) {
-  float declination = run.reader.readNumberField(sites::MEAN_DECLINATION);
-  float inclination = run.reader.readNumberField(sites::MEAN_INCLINATION);
-  float mad = run.reader.readNumberField(sites::MEAN_MAD);
-  std::string trailingText(run.reader.readTextField(sites::MEAN_TEXT));
+MeanDirectionRecord readMeanDirectionRecord(RecordSource& source) {
+  MeanDirectionRecord record;
+  record.declination = source.number(sites::MEAN_DECLINATION);
+  record.inclination = source.number(sites::MEAN_INCLINATION);
+  record.mad = source.number(sites::MEAN_MAD);
+  record.trailingText.assign(source.text(sites::MEAN_TEXT));
 
   // Computed for every record, so a failing angle stops a run that lists
   // nothing too.
-  const ListingContext& site = run.context;
-  Pole pole = computePole(declination, inclination, site.siteLatitude,
-                          site.siteLongitude);
+  const ListingContext& site = source.context();
+  record.pole = computePole(record.declination, record.inclination,
+                            site.siteLatitude, site.siteLongitude);
+  return record;
+}
 
+void writeMeanDirectionRecord(ListingRun& run,
+                              const MeanDirectionRecord& record) {
+  float siteNumber = run.context.siteNumber;
   if (run.options.given(OptionWord::MED)) {
-    writeDirectionLine(run.writer, "MEDIA", site.siteNumber, declination,
-                       inclination, mad, trailingText);
+    writeDirectionLine(run.writer, "MEDIA", siteNumber, record.declination,
+                       record.inclination, record.mad, record.trailingText);
   }
   if (run.options.given(OptionWord::POL)) {
-    writeDirectionLine(run.writer, "POLO", site.siteNumber, pole.latitude,
-                       pole.longitude, mad, trailingText);
+    writeDirectionLine(run.writer, "POLO", siteNumber, record.pole.latitude,
+                       record.pole.longitude, record.mad, record.trailingText);
   }
+}
+
+void listMeanDirectionRecord(ListingRun& run) {
+  RecordSource source(run.reader, run.context);
+  writeMeanDirectionRecord(run, readMeanDirectionRecord(source));
 }
 
 }  // namespace tervix

@@ -13,12 +13,10 @@
 #include "listing/number_text.h"
 #include "listing/text_pieces.h"
 #include "records/listers.h"
+#include "records/record_source.h"
 
 namespace tervix {
 namespace {
-
-// An azimuth that was not taken; only exactly this value counts.
-constexpr float ABSENT_READING = 999.0f;
 
 constexpr long double AGREEMENT_LIMIT = 6.0L;
 constexpr long double WRAP_LIMIT = 354.0L;
@@ -39,8 +37,13 @@ float roundedHalfUp(float value, FailureSite site) {
   return toSingle(std::floor(0.5L + static_cast<long double>(value)), site);
 }
 
-float orientationAzimuth(float sunAzimuth, float magneticAzimuth,
-                         float readingTime) {
+struct Reconciled {
+  float azimuth;
+  AzimuthRule rule;
+};
+
+Reconciled orientationAzimuth(float sunAzimuth, float magneticAzimuth,
+                              float readingTime) {
   long double sun = sunAzimuth;
   long double magnetic = magneticAzimuth;
   long double difference = std::fabs(sun - magnetic);
@@ -50,54 +53,72 @@ float orientationAzimuth(float sunAzimuth, float magneticAzimuth,
                (difference >= WRAP_LIMIT && sunAzimuth != ABSENT_READING &&
                 magneticAzimuth != ABSENT_READING);
   if (agree) {
-    long double sum = difference <= HALF_CIRCLE
-                          ? sun + magnetic
-                          : (FULL_CIRCLE + sun) + magnetic;
-    return reducedDegrees(std::floor(sum / 2.0L + 0.5L), FULL_CIRCLE,
-                          sites::ORIENTATION_AGREED_AZIMUTH);
+    bool acrossNorth = difference > HALF_CIRCLE;
+    long double sum =
+        acrossNorth ? (FULL_CIRCLE + sun) + magnetic : sun + magnetic;
+    return {reducedDegrees(std::floor(sum / 2.0L + 0.5L), FULL_CIRCLE,
+                           sites::ORIENTATION_AGREED_AZIMUTH),
+            acrossNorth ? AzimuthRule::MEAN_ACROSS_NORTH : AzimuthRule::MEAN};
   }
   // A disagreeing reading is not reduced: 359.5 and more give 360.
-  float azimuth = roundedHalfUp(sunAzimuth, sites::ORIENTATION_SUN_AZIMUTH);
+  Reconciled reconciled{
+      roundedHalfUp(sunAzimuth, sites::ORIENTATION_SUN_AZIMUTH),
+      AzimuthRule::SUN};
   // Near noon the sun compass is unreliable, so the magnetic reading wins.
   bool nearNoon =
       std::floor(0.5L + static_cast<long double>(readingTime)) == NOON_HOUR;
   if ((sunAzimuth == ABSENT_READING || nearNoon) &&
       magneticAzimuth != ABSENT_READING) {
-    azimuth =
+    reconciled.azimuth =
         roundedHalfUp(magneticAzimuth, sites::ORIENTATION_MAGNETIC_AZIMUTH);
+    reconciled.rule = sunAzimuth == ABSENT_READING
+                          ? AzimuthRule::MAGNETIC_FOR_MISSING_SUN
+                          : AzimuthRule::MAGNETIC_NEAR_NOON;
   }
-  return azimuth;
+  return reconciled;
 }
 
 }  // namespace
 
-void listOrientationRecord(ListingRun& run, std::string_view tag) {
-  FieldReader& reader = run.reader;
-  ListingContext& context = run.context;
+OrientationRecord readOrientationRecord(RecordSource& source,
+                                        std::string_view tag) {
+  OrientationRecord record;
+  record.blockGroup = tag == "BLO" || tag == "BPB";
+  record.cylinderGroup = tag == "CIL" || tag == "BPC";
 
-  context.blockId = reader.readTextField(sites::ORIENTATION_BLOCK_ID);
-  reader.readNumberField(sites::ORIENTATION_UNUSED_FIRST);
-  float readingHour = reader.readNumberField(sites::ORIENTATION_HOUR);
-  float readingMinute = reader.readNumberField(sites::ORIENTATION_MINUTE);
-  reader.readNumberField(sites::ORIENTATION_UNUSED_SECOND);
+  source.context().blockId.assign(source.text(sites::ORIENTATION_BLOCK_ID));
+  source.number(sites::ORIENTATION_UNUSED_FIRST);
+  record.readingHour = source.number(sites::ORIENTATION_HOUR);
+  record.readingMinute = source.number(sites::ORIENTATION_MINUTE);
+  source.number(sites::ORIENTATION_UNUSED_SECOND);
 
-  long double minute = readingMinute;
-  long double hour = readingHour;
-  float readingTime =
+  long double minute = record.readingMinute;
+  long double hour = record.readingHour;
+  record.readingTime =
       toSingle(minute / 60.0L + hour, sites::ORIENTATION_READING_TIME);
 
-  float sunAzimuth = reader.readNumberField(sites::ORIENTATION_SUN);
-  float magneticAzimuth = reader.readNumberField(sites::ORIENTATION_MAGNETIC);
-  float orientationAngle = reader.readNumberField(sites::ORIENTATION_ANGLE);
+  record.sunAzimuth = source.number(sites::ORIENTATION_SUN);
+  record.magneticAzimuth = source.number(sites::ORIENTATION_MAGNETIC);
+  record.orientationAngle = source.number(sites::ORIENTATION_ANGLE);
 
-  float azimuth = orientationAzimuth(sunAzimuth, magneticAzimuth, readingTime);
+  Reconciled reconciled = orientationAzimuth(
+      record.sunAzimuth, record.magneticAzimuth, record.readingTime);
+  record.azimuth = reconciled.azimuth;
+  record.rule = reconciled.rule;
+  return record;
+}
 
-  bool blockGroup = tag == "BLO" || tag == "BPB";
-  bool cylinderGroup = tag == "CIL" || tag == "BPC";
+void writeOrientationRecord(ListingRun& run, const OrientationRecord& record) {
+  const ListingContext& context = run.context;
+  bool blockGroup = record.blockGroup;
   if (!(blockGroup && run.options.given(OptionWord::BLO)) &&
-      !(cylinderGroup && run.options.given(OptionWord::CIL))) {
+      !(record.cylinderGroup && run.options.given(OptionWord::CIL))) {
     return;
   }
+  float azimuth = record.azimuth;
+  float orientationAngle = record.orientationAngle;
+  float sunAzimuth = record.sunAzimuth;
+  float magneticAzimuth = record.magneticAzimuth;
 
   // Each item is computed just before it is written, so a conversion that
   // stops the run leaves the items before it in the listing.
@@ -144,12 +165,12 @@ void listOrientationRecord(ListingRun& run, std::string_view tag) {
     writer.writeCompact(
         roundedHalfUp(sunAzimuth, sites::ORIENTATION_LISTED_SUN));
     writer.writeText(BLANK);
-    writer.writeCompact(readingHour);
+    writer.writeCompact(record.readingHour);
     writer.writeText(",");
     // The minute as two places: 5 is written 05 (the last two characters
     // of 105), 7.5 as .5.
     float minutePlaces =
-        toSingle(static_cast<long double>(readingMinute) + 100.0L,
+        toSingle(static_cast<long double>(record.readingMinute) + 100.0L,
                  sites::ORIENTATION_LISTED_MINUTE);
     ShortText minuteText = compactNumber(minutePlaces);
     std::string_view places = minuteText.view();
@@ -157,6 +178,11 @@ void listOrientationRecord(ListingRun& run, std::string_view tag) {
     writer.writeText(places);
   }
   writer.endLine();
+}
+
+void listOrientationRecord(ListingRun& run, std::string_view tag) {
+  RecordSource source(run.reader, run.context);
+  writeOrientationRecord(run, readOrientationRecord(source, tag));
 }
 
 }  // namespace tervix

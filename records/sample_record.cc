@@ -10,6 +10,7 @@
 #include "records/block_number.h"
 #include "records/listers.h"
 #include "records/listing_context.h"
+#include "records/record_source.h"
 
 namespace tervix {
 namespace {
@@ -34,19 +35,22 @@ bool isSampleListed(const OptionSet& options, bool cylinder) {
 
 }  // namespace
 
-void listSampleRecord(ListingRun& run) {
-  FieldReader& reader = run.reader;
-  run.context.sampleId.assign(reader.readTextField(sites::SAMPLE_ID));
-  float sampleNumber = reader.readNumberField(sites::SAMPLE_NUMBER);
-  float templateValue = reader.readNumberField(sites::SAMPLE_TEMPLATE_VALUE);
-  std::string susText(reader.readTextField(sites::SAMPLE_SUS_TEXT));
-  std::string magText(reader.readTextField(sites::SAMPLE_MAG_TEXT));
-  float magFirst = reader.readNumberField(sites::SAMPLE_MAG_FIRST);
-  float magSecond = reader.readNumberField(sites::SAMPLE_MAG_SECOND);
-  std::string aniText(reader.readTextField(sites::SAMPLE_ANI_TEXT));
-  float aniFirst = reader.readNumberField(sites::SAMPLE_ANI_FIRST);
-  float aniSecond = reader.readNumberField(sites::SAMPLE_ANI_SECOND);
+SampleRecord readSampleRecord(RecordSource& source) {
+  SampleRecord record;
+  source.context().sampleId.assign(source.text(sites::SAMPLE_ID));
+  record.sampleNumber = source.number(sites::SAMPLE_NUMBER);
+  record.templateValue = source.number(sites::SAMPLE_TEMPLATE_VALUE);
+  record.susText.assign(source.text(sites::SAMPLE_SUS_TEXT));
+  record.magText.assign(source.text(sites::SAMPLE_MAG_TEXT));
+  record.magFirst = source.number(sites::SAMPLE_MAG_FIRST);
+  record.magSecond = source.number(sites::SAMPLE_MAG_SECOND);
+  record.aniText.assign(source.text(sites::SAMPLE_ANI_TEXT));
+  record.aniFirst = source.number(sites::SAMPLE_ANI_FIRST);
+  record.aniSecond = source.number(sites::SAMPLE_ANI_SECOND);
+  return record;
+}
 
+void writeSampleRecord(ListingRun& run, const SampleRecord& record) {
   const ListingContext& context = run.context;
   if (!isSampleListed(run.options, isCylinderSample(context.blockId))) return;
 
@@ -55,40 +59,45 @@ void listSampleRecord(ListingRun& run) {
   writer.writeText(context.collectionCode);
   writeSampleLabel(writer, context, sites::SAMPLE_BLOCK_NUMBER);
   writer.writeText(QUOTE);
-  writer.writeNumber(sampleNumber);
-  writer.writeTemplate(templateValue);
+  writer.writeNumber(record.sampleNumber);
+  writer.writeTemplate(record.templateValue);
 
-  if (susText != ABSENT_PIECE) {
+  if (record.susText != ABSENT_PIECE) {
     writer.writeText(QUOTE);
     writer.writeText("SUS");
     writer.writeText(QUOTE_BLANK_QUOTE);
-    writer.writeText(susText);
+    writer.writeText(record.susText);
     writer.writeText(QUOTE_BLANK);
   }
-  if (magText != ABSENT_PIECE) {
+  if (record.magText != ABSENT_PIECE) {
     writer.writeText(QUOTE);
     writer.writeText("MAG");
     writer.writeText(QUOTE_BLANK_QUOTE);
-    writer.writeText(magText);
+    writer.writeText(record.magText);
     writer.writeText(QUOTE);
     writer.writeText(",");
-    writer.writeCompact(magFirst);
+    writer.writeCompact(record.magFirst);
     writer.writeText(",");
-    writer.writeCompact(magSecond);
+    writer.writeCompact(record.magSecond);
     writer.writeText(BLANK);
   }
-  if (aniText != ABSENT_PIECE) {
+  if (record.aniText != ABSENT_PIECE) {
     writer.writeText(QUOTE);
     writer.writeText("ANI");
     writer.writeText(QUOTE_BLANK_QUOTE);
-    writer.writeText(aniText);
+    writer.writeText(record.aniText);
     writer.writeText(QUOTE);
     writer.writeText(",");
-    writer.writeCompact(aniFirst);
+    writer.writeCompact(record.aniFirst);
     writer.writeText(",");
-    writer.writeCompact(aniSecond);
+    writer.writeCompact(record.aniSecond);
   }
   writer.endLine();
+}
+
+void listSampleRecord(ListingRun& run) {
+  RecordSource source(run.reader, run.context);
+  writeSampleRecord(run, readSampleRecord(source));
 }
 
 }  // namespace tervix

@@ -12,6 +12,7 @@
 #include "listing/text_pieces.h"
 #include "records/angles.h"
 #include "records/listers.h"
+#include "records/record_source.h"
 
 namespace tervix {
 namespace {
@@ -20,7 +21,9 @@ namespace {
 // sign stays visible even for minus zero. Only blanks in front are dropped;
 // a comma that starts the text does not end it, and line ends inside it are
 // kept.
-std::string scanDegreeText(FieldReader& reader, FailureSite site) {
+std::string scanDegreeText(RecordSource& source, FailureSite site) {
+  source.note(RequestKind::DEGREE_TEXT, site);
+  FieldReader& reader = source.reader();
   char c = reader.readChar(site);
   while (c == ' ') c = reader.readChar(site);
   std::string text(1, c);
@@ -59,81 +62,88 @@ float roundedHalfUp(float value, FailureSite site) {
 
 }  // namespace
 
-void listSiteRecord(ListingRun& run) {
-  FieldReader& reader = run.reader;
-  ListingContext& context = run.context;
+SiteRecord readSiteRecord(RecordSource& source) {
+  ListingContext& context = source.context();
+  SiteRecord record;
 
-  context.siteNumber = reader.readNumberField(sites::SITE_NUMBER);
-  float tripleFirst = reader.readNumberField(sites::SITE_TRIPLE_FIRST);
-  float tripleSecond = reader.readNumberField(sites::SITE_TRIPLE_SECOND);
-  float tripleThird = reader.readNumberField(sites::SITE_TRIPLE_THIRD);
+  record.siteNumber = source.number(sites::SITE_NUMBER);
+  context.siteNumber = record.siteNumber;
+  record.tripleFirst = source.number(sites::SITE_TRIPLE_FIRST);
+  record.tripleSecond = source.number(sites::SITE_TRIPLE_SECOND);
+  record.tripleThird = source.number(sites::SITE_TRIPLE_THIRD);
 
-  std::string latitudeText =
-      scanDegreeText(reader, sites::SITE_LATITUDE_DEGREES);
-  float latitudeMinutes = reader.readNumberField(sites::SITE_LATITUDE_MINUTES);
-  float latitudeSeconds = reader.readNumberField(sites::SITE_LATITUDE_SECONDS);
-  context.siteLatitude =
-      coordinate(latitudeText, latitudeMinutes, latitudeSeconds,
-                 sites::SITE_LATITUDE_DEGREES, sites::SITE_LATITUDE);
+  record.latitudeText = scanDegreeText(source, sites::SITE_LATITUDE_DEGREES);
+  record.latitudeMinutes = source.number(sites::SITE_LATITUDE_MINUTES);
+  record.latitudeSeconds = source.number(sites::SITE_LATITUDE_SECONDS);
+  record.latitude = coordinate(
+      record.latitudeText, record.latitudeMinutes, record.latitudeSeconds,
+      sites::SITE_LATITUDE_DEGREES, sites::SITE_LATITUDE);
+  context.siteLatitude = record.latitude;
 
-  std::string longitudeText =
-      scanDegreeText(reader, sites::SITE_LONGITUDE_DEGREES);
-  float longitudeMinutes =
-      reader.readNumberField(sites::SITE_LONGITUDE_MINUTES);
-  float longitudeSeconds =
-      reader.readNumberField(sites::SITE_LONGITUDE_SECONDS);
-  context.siteLongitude =
-      coordinate(longitudeText, longitudeMinutes, longitudeSeconds,
-                 sites::SITE_LONGITUDE_DEGREES, sites::SITE_LONGITUDE);
+  record.longitudeText = scanDegreeText(source, sites::SITE_LONGITUDE_DEGREES);
+  record.longitudeMinutes = source.number(sites::SITE_LONGITUDE_MINUTES);
+  record.longitudeSeconds = source.number(sites::SITE_LONGITUDE_SECONDS);
+  record.longitude = coordinate(
+      record.longitudeText, record.longitudeMinutes, record.longitudeSeconds,
+      sites::SITE_LONGITUDE_DEGREES, sites::SITE_LONGITUDE);
+  context.siteLongitude = record.longitude;
 
-  float currentFirst = reader.readNumberField(sites::SITE_CURRENT_FIRST);
-  float currentSecond = reader.readNumberField(sites::SITE_CURRENT_SECOND);
+  record.currentFirst = source.number(sites::SITE_CURRENT_FIRST);
+  record.currentSecond = source.number(sites::SITE_CURRENT_SECOND);
 
   // Computed for every record, so a wild latitude stops an unlisted one too.
-  float dipole = dipoleInclination(context.siteLatitude);
+  record.dipoleInclination = dipoleInclination(record.latitude);
+  return record;
+}
 
+void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
   if (!run.options.given(OptionWord::SIT)) return;
 
   ListingWriter& writer = run.writer;
   writer.writeText(QUOTE);
   writer.writeText("SIT");
   writer.writeText(QUOTE);
-  writer.writeNumber(context.siteNumber);
-  writer.writeCompact(tripleFirst);
+  writer.writeNumber(record.siteNumber);
+  writer.writeCompact(record.tripleFirst);
   writer.writeText(",");
-  writer.writeCompact(tripleSecond);
+  writer.writeCompact(record.tripleSecond);
   writer.writeText(",");
-  writer.writeCompact(tripleThird);
+  writer.writeCompact(record.tripleThird);
   writer.writeText(BLANK);
 
   writer.writeText(QUOTE);
   writer.writeText("COORD");
   writer.writeText(QUOTE_BLANK);
-  writer.writeText(latitudeText);
-  writer.writeCompact(latitudeMinutes);
+  writer.writeText(record.latitudeText);
+  writer.writeCompact(record.latitudeMinutes);
   writer.writeText(",");
-  writer.writeCompact(latitudeSeconds);
+  writer.writeCompact(record.latitudeSeconds);
   writer.writeText(BLANK);
-  writer.writeText(longitudeText);
-  writer.writeCompact(longitudeMinutes);
+  writer.writeText(record.longitudeText);
+  writer.writeCompact(record.longitudeMinutes);
   writer.writeText(",");
-  writer.writeCompact(longitudeSeconds);
+  writer.writeCompact(record.longitudeSeconds);
   writer.writeText(BLANK);
 
   writer.writeText(QUOTE);
   writer.writeText("ATUAL");
   writer.writeText(QUOTE_BLANK);
   writer.writeCompact(
-      roundedHalfUp(currentFirst, sites::SITE_CURRENT_FIRST_ROUNDED));
+      roundedHalfUp(record.currentFirst, sites::SITE_CURRENT_FIRST_ROUNDED));
   writer.writeText(",");
   writer.writeCompact(
-      roundedHalfUp(currentSecond, sites::SITE_CURRENT_SECOND_ROUNDED));
+      roundedHalfUp(record.currentSecond, sites::SITE_CURRENT_SECOND_ROUNDED));
   writer.writeText(BLANK_QUOTE);
   writer.writeText("DIPOL");
   writer.writeText(QUOTE_BLANK);
   writer.writeText("0,");
-  writer.writeCompact(dipole);
+  writer.writeCompact(record.dipoleInclination);
   writer.endLine();
+}
+
+void listSiteRecord(ListingRun& run) {
+  RecordSource source(run.reader, run.context);
+  writeSiteRecord(run, readSiteRecord(source));
 }
 
 }  // namespace tervix

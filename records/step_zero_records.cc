@@ -11,6 +11,7 @@
 #include "records/block_number.h"
 #include "records/listers.h"
 #include "records/listing_context.h"
+#include "records/record_source.h"
 
 namespace tervix {
 namespace {
@@ -18,9 +19,8 @@ namespace {
 // Compared in double precision, so a tiny step such as 1E-50 is not zero; a
 // negative zero is. The step is converted whether the record is listed or
 // not, so a step text that fails stops the run either way.
-bool isListed(bool optionGiven, std::string_view stepText, FailureSite site) {
-  bool stepIsZero = numberValue(stepText, site) == 0.0;
-  return optionGiven && stepIsZero;
+bool isZeroStep(std::string_view stepText, FailureSite site) {
+  return numberValue(stepText, site) == 0.0;
 }
 
 // QUOTE, the label, QUOTE_BLANK_QUOTE and the sample label.
@@ -42,18 +42,12 @@ void writeTriple(ListingWriter& writer, float first, float second,
   writer.writeCompact(third);
 }
 
-struct Axis {
-  float first;
-  float second;
-  float third;
-};
-
-Axis readAxis(FieldReader& reader, FailureSite first, FailureSite second,
+Axis readAxis(RecordSource& source, FailureSite first, FailureSite second,
               FailureSite third) {
   Axis axis;
-  axis.first = reader.readNumberField(first);
-  axis.second = reader.readNumberField(second);
-  axis.third = reader.readNumberField(third);
+  axis.first = source.number(first);
+  axis.second = source.number(second);
+  axis.third = source.number(third);
   return axis;
 }
 
@@ -67,58 +61,82 @@ void writeAxis(ListingWriter& writer, std::string_view label,
 
 }  // namespace
 
-void listMeasurementRecord(ListingRun& run) {
-  std::string stepText(run.reader.readTextField(sites::LAV_STEP));
-  float declination = run.reader.readNumberField(sites::LAV_DECLINATION);
-  float inclination = run.reader.readNumberField(sites::LAV_INCLINATION);
-  float intensity = run.reader.readNumberField(sites::LAV_INTENSITY);
+MeasurementRecord readMeasurementRecord(RecordSource& source) {
+  MeasurementRecord record;
+  record.stepText.assign(source.text(sites::LAV_STEP));
+  record.declination = source.number(sites::LAV_DECLINATION);
+  record.inclination = source.number(sites::LAV_INCLINATION);
+  record.intensity = source.number(sites::LAV_INTENSITY);
+  record.stepIsZero = isZeroStep(record.stepText, sites::LAV_STEP_VALUE);
+  return record;
+}
 
+void writeMeasurementRecord(ListingRun& run, const MeasurementRecord& record) {
   // Listed under MRN: the word LAV selects nothing.
-  if (!isListed(run.options.given(OptionWord::MRN), stepText,
-                sites::LAV_STEP_VALUE)) {
-    return;
-  }
+  if (!run.options.given(OptionWord::MRN) || !record.stepIsZero) return;
   writeLineStart(run, "MRN", sites::LAV_BLOCK_NUMBER);
   run.writer.writeText(QUOTE_BLANK);
-  writeTriple(run.writer, declination, inclination, intensity);
+  writeTriple(run.writer, record.declination, record.inclination,
+              record.intensity);
+  run.writer.endLine();
+}
+
+void listMeasurementRecord(ListingRun& run) {
+  RecordSource source(run.reader, run.context);
+  writeMeasurementRecord(run, readMeasurementRecord(source));
+}
+
+SusceptibilityRecord readSusceptibilityRecord(RecordSource& source) {
+  SusceptibilityRecord record;
+  record.stepText.assign(source.text(sites::SUS_STEP));
+  record.susceptibility = source.number(sites::SUS_SUSCEPTIBILITY);
+  record.stepIsZero = isZeroStep(record.stepText, sites::SUS_STEP_VALUE);
+  return record;
+}
+
+void writeSusceptibilityRecord(ListingRun& run,
+                               const SusceptibilityRecord& record) {
+  if (!run.options.given(OptionWord::SUS) || !record.stepIsZero) return;
+  writeLineStart(run, "SUSCEP", sites::SUS_BLOCK_NUMBER);
+  run.writer.writeText(QUOTE_BLANK);
+  run.writer.writeCompact(record.susceptibility);
   run.writer.endLine();
 }
 
 void listSusceptibilityRecord(ListingRun& run) {
-  std::string stepText(run.reader.readTextField(sites::SUS_STEP));
-  float susceptibility = run.reader.readNumberField(sites::SUS_SUSCEPTIBILITY);
+  RecordSource source(run.reader, run.context);
+  writeSusceptibilityRecord(run, readSusceptibilityRecord(source));
+}
 
-  if (!isListed(run.options.given(OptionWord::SUS), stepText,
-                sites::SUS_STEP_VALUE)) {
-    return;
-  }
-  writeLineStart(run, "SUSCEP", sites::SUS_BLOCK_NUMBER);
-  run.writer.writeText(QUOTE_BLANK);
-  run.writer.writeCompact(susceptibility);
+AnisotropyRecord readAnisotropyRecord(RecordSource& source) {
+  AnisotropyRecord record;
+  record.stepText.assign(source.text(sites::ANI_STEP));
+  record.maximum =
+      readAxis(source, sites::ANI_MAXIMUM_FIRST, sites::ANI_MAXIMUM_SECOND,
+               sites::ANI_MAXIMUM_THIRD);
+  record.intermediate =
+      readAxis(source, sites::ANI_INTERMEDIATE_FIRST,
+               sites::ANI_INTERMEDIATE_SECOND, sites::ANI_INTERMEDIATE_THIRD);
+  record.minimum =
+      readAxis(source, sites::ANI_MINIMUM_FIRST, sites::ANI_MINIMUM_SECOND,
+               sites::ANI_MINIMUM_THIRD);
+  record.stepIsZero = isZeroStep(record.stepText, sites::ANI_STEP_VALUE);
+  return record;
+}
+
+void writeAnisotropyRecord(ListingRun& run, const AnisotropyRecord& record) {
+  if (!run.options.given(OptionWord::ANI) || !record.stepIsZero) return;
+  writeLineStart(run, "ANISO", sites::ANI_BLOCK_NUMBER);
+  run.writer.writeText(QUOTE);
+  writeAxis(run.writer, "MAX", record.maximum);
+  writeAxis(run.writer, "INT", record.intermediate);
+  writeAxis(run.writer, "MIN", record.minimum);
   run.writer.endLine();
 }
 
 void listAnisotropyRecord(ListingRun& run) {
-  FieldReader& reader = run.reader;
-  std::string stepText(reader.readTextField(sites::ANI_STEP));
-  Axis maximum = readAxis(reader, sites::ANI_MAXIMUM_FIRST,
-                          sites::ANI_MAXIMUM_SECOND, sites::ANI_MAXIMUM_THIRD);
-  Axis intermediate =
-      readAxis(reader, sites::ANI_INTERMEDIATE_FIRST,
-               sites::ANI_INTERMEDIATE_SECOND, sites::ANI_INTERMEDIATE_THIRD);
-  Axis minimum = readAxis(reader, sites::ANI_MINIMUM_FIRST,
-                          sites::ANI_MINIMUM_SECOND, sites::ANI_MINIMUM_THIRD);
-
-  if (!isListed(run.options.given(OptionWord::ANI), stepText,
-                sites::ANI_STEP_VALUE)) {
-    return;
-  }
-  writeLineStart(run, "ANISO", sites::ANI_BLOCK_NUMBER);
-  run.writer.writeText(QUOTE);
-  writeAxis(run.writer, "MAX", maximum);
-  writeAxis(run.writer, "INT", intermediate);
-  writeAxis(run.writer, "MIN", minimum);
-  run.writer.endLine();
+  RecordSource source(run.reader, run.context);
+  writeAnisotropyRecord(run, readAnisotropyRecord(source));
 }
 
 }  // namespace tervix

@@ -1,0 +1,78 @@
+// What a record's read part reads from: the data file, the ListingContext it
+// updates, and, for the checker, a trace of where each request began.
+#ifndef TERVIX_RECORDS_RECORD_SOURCE_H_
+#define TERVIX_RECORDS_RECORD_SOURCE_H_
+
+#include <cstdint>
+#include <string_view>
+#include <vector>
+
+#include "datafile/field_reader.h"
+#include "driver/failure.h"
+#include "records/listing_context.h"
+
+namespace tervix {
+
+// The four ways a read part asks the data file for bytes.
+enum class RequestKind : std::uint8_t { TEXT, NUMBER, DEGREE_TEXT, LINE };
+
+// One request of a record: how many bytes of the data file had been consumed
+// before it, so where it began, and the failure site it reads with (each
+// field of each record kind has its own).
+struct TracedRequest {
+  RequestKind kind;
+  FailureSite site;
+  std::uint64_t offset;
+  float number = 0.0f;  // a number field's value, once it has been read
+};
+
+// The requests of the records read so far, in the order they were made.
+struct FieldTrace {
+  std::vector<TracedRequest> requests;
+};
+
+// Forwards each request to the FieldReader unchanged; with a trace, notes it
+// there first. Without one, the note is a test of a null pointer.
+class RecordSource {
+ public:
+  RecordSource(FieldReader& reader, ListingContext& context,
+               FieldTrace* trace = nullptr)
+      : reader_(reader), context_(context), trace_(trace) {}
+
+  FieldReader& reader() { return reader_; }
+  ListingContext& context() { return context_; }
+
+  // Notes a request that the caller then makes itself (a degree text, read
+  // byte by byte).
+  void note(RequestKind kind, FailureSite site) {
+    if (trace_ != nullptr) {
+      trace_->requests.push_back({kind, site, reader_.bytesConsumed()});
+    }
+  }
+
+  std::string_view text(FailureSite site) {
+    note(RequestKind::TEXT, site);
+    return reader_.readTextField(site);
+  }
+
+  float number(FailureSite site) {
+    note(RequestKind::NUMBER, site);
+    float value = reader_.readNumberField(site);
+    if (trace_ != nullptr) trace_->requests.back().number = value;
+    return value;
+  }
+
+  std::string_view line(FailureSite site) {
+    note(RequestKind::LINE, site);
+    return reader_.readLine(site);
+  }
+
+ private:
+  FieldReader& reader_;
+  ListingContext& context_;
+  FieldTrace* trace_;
+};
+
+}  // namespace tervix
+
+#endif  // TERVIX_RECORDS_RECORD_SOURCE_H_
