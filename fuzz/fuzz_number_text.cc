@@ -1,7 +1,8 @@
 // numberValue and the number texts. For plain decimal texts of up to 18
 // digits numberValue agrees with strtod; the number texts of any finite float
-// keep their shapes, and numberText reads back within half a unit of its
-// seventh digit.
+// keep their shapes, numberText reads back within half a unit of its seventh
+// digit, and the integer short cuts of the texts agree with the general
+// conversion.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -31,6 +32,14 @@ int significantDigits(std::string_view text) {
 
 void checkTexts(float value) {
   using namespace tervix;
+  ShortText general = generalNumberText(value);
+  std::string_view expectedCompact =
+      value < 0.0f ? general.view() : general.view().substr(1);
+  if (numberText(value).view() != general.view() ||
+      compactNumber(value).view() != expectedCompact ||
+      templateText(value).view() != generalTemplateText(value).view()) {
+    std::abort();
+  }
   if (!std::isfinite(value)) return;
   ShortText plain = numberText(value);
   std::string_view text = plain.view();

@@ -6,18 +6,17 @@
 #include "listing/number_text.h"
 
 namespace tervix {
-namespace {
-
-constexpr std::size_t BLOCK_SIZE = 1 << 16;
-
-}  // namespace
 
 ListingWriter::ListingWriter(Platform& platform, FileHandle output,
                              OutputKind kind)
     : platform_(platform),
       output_(output),
       kind_(kind),
-      buffer_(new char[BLOCK_SIZE]) {}
+      buffer_(std::make_unique_for_overwrite<char[]>(BLOCK_SIZE +
+                                                     ROOM_BEYOND)) {
+  // A number text and its blank fit behind a full block.
+  static_assert(ROOM_BEYOND > ShortText::CAPACITY);
+}
 
 ListingWriter::~ListingWriter() {
   // A run always closes its listing; this only releases the handle of one
@@ -37,23 +36,35 @@ void ListingWriter::append(std::string_view bytes) {
   if (kind_ == OutputKind::PRINTER) flush(sites::PRINTER_WRITE);
 }
 
-void ListingWriter::writeText(std::string_view text) { append(text); }
+void ListingWriter::commit(std::size_t count) {
+  used_ += count;
+  if (used_ > BLOCK_SIZE) {
+    // The bytes go out in the same blocks as if they had been appended.
+    std::size_t beyond = used_ - BLOCK_SIZE;
+    used_ = BLOCK_SIZE;
+    flush(sites::LISTING_WRITE);
+    std::memmove(buffer_.get(), buffer_.get() + BLOCK_SIZE, beyond);
+    used_ = beyond;
+  }
+  if (kind_ == OutputKind::PRINTER) flush(sites::PRINTER_WRITE);
+}
 
 void ListingWriter::writeNumber(float value) {
-  ShortText text = numberText(value);
-  text.append(' ');
-  append(text.view());
+  char* start = buffer_.get() + used_;
+  char* end = putNumberText(value, start);
+  *end++ = ' ';
+  commit(static_cast<std::size_t>(end - start));
 }
 
 void ListingWriter::writeCompact(float value) {
-  append(compactNumber(value).view());
+  char* start = buffer_.get() + used_;
+  commit(static_cast<std::size_t>(putCompactNumber(value, start) - start));
 }
 
 void ListingWriter::writeTemplate(float value) {
-  append(templateText(value).view());
+  char* start = buffer_.get() + used_;
+  commit(static_cast<std::size_t>(putTemplateText(value, start) - start));
 }
-
-void ListingWriter::endLine() { append("\r\n"); }
 
 std::optional<FailureKind> ListingWriter::drain() {
   std::size_t done = 0;

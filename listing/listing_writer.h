@@ -4,6 +4,7 @@
 #define TERVIX_LISTING_LISTING_WRITER_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -22,8 +23,18 @@ class ListingWriter {
   ListingWriter& operator=(const ListingWriter&) = delete;
   ~ListingWriter();
 
-  // The bytes as they are.
-  void writeText(std::string_view text);
+  // The bytes as they are. Inline: the listers write most of a line as short
+  // texts, and a file takes them without a flush until its block is full.
+  void writeText(std::string_view text) {
+    if (kind_ == OutputKind::FILE && text.size() <= BLOCK_SIZE - used_) {
+      if (!text.empty()) {
+        std::memcpy(buffer_.get() + used_, text.data(), text.size());
+      }
+      used_ += text.size();
+      return;
+    }
+    append(text);
+  }
   // numberText of the value and one blank.
   void writeNumber(float value);
   // compactNumber of the value, as a text item.
@@ -31,7 +42,7 @@ class ListingWriter {
   // templateText of the value, its closing blank included.
   void writeTemplate(float value);
   // CR LF.
-  void endLine();
+  void endLine() { writeText("\r\n"); }
 
   // Completes the output and releases it; later calls do nothing. Stops with
   // DISK_FULL (or the printer's failure) when bytes could not be written;
@@ -39,7 +50,15 @@ class ListingWriter {
   void close();
 
  private:
+  // Bytes are collected in blocks of this size; a number is written behind
+  // them into the room beyond, so that it needs no copy of its own.
+  static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
+  static constexpr std::size_t ROOM_BEYOND = 64;
+
   void append(std::string_view bytes);
+  // Takes the `count` bytes just written at the end of the collected ones:
+  // a full block goes out first, and the printer gets everything at once.
+  void commit(std::size_t count);
   // Hands the collected bytes to the platform; the failure, if any.
   std::optional<FailureKind> drain();
   // Drains the collected bytes; stops at `site` when they were not taken.

@@ -2,12 +2,18 @@
 // digits of a single-precision value.
 #include "listing/number_text.h"
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <string_view>
 
 namespace tervix {
 namespace {
+
+// The digit words are stored as they lie in memory.
+static_assert(std::endian::native == std::endian::little);
 
 constexpr int SOURCE_DIGITS = 16;
 constexpr int SHOWN_DIGITS = 7;
@@ -25,9 +31,9 @@ struct Digits {
 };
 
 // The exact expansion rounded to sixteen digits; a float widens to double
-// exactly, and to_chars rounds the exact double value. Trailing zeros are
-// dropped; zero is the single digit 0.
-Digits decimalDigits(float magnitude) {
+// exactly, and to_chars rounds the exact double value (an exact tie to the
+// even digit). Trailing zeros are dropped; zero is the single digit 0.
+Digits generalDigits(float magnitude) {
   Digits d;
   if (magnitude == 0.0f) {
     d.digit[0] = '0';
@@ -71,100 +77,315 @@ void roundHalfUp(Digits& d, int keep) {
   while (d.count > 1 && d.digit[d.count - 1] == '0') --d.count;
 }
 
+// The exact integer short cut. A normal float is m x 2^e with m below 2^24;
+// multiplied by 10^(15 - leadPower) its exact value has sixteen digits before
+// the point, and for magnitudes from 1E-16 to below 1E+16 that product is
+// exact in 128 bits. Its whole part and the bits below the point give the
+// sixteen-digit rounding the general conversion makes.
+__extension__ typedef unsigned __int128 Wide;
+
+constexpr std::uint64_t TEN_TO_9 = 1'000'000'000;
+constexpr std::uint64_t TEN_TO_15 = 1'000'000'000'000'000;
+constexpr std::uint64_t TEN_TO_16 = 10 * TEN_TO_15;
+constexpr std::uint64_t SHOWN_LIMIT = 10'000'000;  // 10^SHOWN_DIGITS
+// 2^24 x 10^31 is still below 2^128.
+constexpr int MAX_SCALE = 31;
+
+constexpr std::array<Wide, MAX_SCALE + 1> WIDE_POWERS_OF_TEN = [] {
+  std::array<Wide, MAX_SCALE + 1> powers{};
+  Wide power = 1;
+  for (Wide& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+// value = digits x 10^(leadPower - 15), with digits from 10^15 to 10^16 - 1.
+struct SixteenDigits {
+  std::uint64_t digits;
+  int leadPower;
+};
+
+// False, leaving the value to the general conversion, for zero, subnormals,
+// non-finite values and magnitudes outside the range above.
+bool sixteenDigits(float magnitude, SixteenDigits& result) {
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 23);
+  if (biased == 0 || biased >= 255) return false;
+  const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  const int e = biased - 150;
+  // floor(log10(2^(biased - 127))), exact over the float exponents: the lead
+  // power or one below it.
+  int lead = ((biased - 127) * 78913) >> 18;
+  for (;;) {
+    const int scale = 15 - lead;
+    if (scale < 0 || scale > MAX_SCALE) return false;
+    const Wide scaled =
+        Wide{m} * WIDE_POWERS_OF_TEN[static_cast<std::size_t>(scale)];
+    std::uint64_t whole = 0;
+    bool up = false;
+    if (e >= 0) {
+      // A whole number below 10^17 once scaled, with nothing below the point.
+      whole = static_cast<std::uint64_t>(scaled << e);
+    } else {
+      const int shift = -e;
+      whole = static_cast<std::uint64_t>(scaled >> shift);
+      const Wide rest = scaled & ((Wide{1} << shift) - 1);
+      const Wide half = Wide{1} << (shift - 1);
+      up = rest > half || (rest == half && (whole & 1) != 0);
+    }
+    if (whole >= TEN_TO_16) {
+      ++lead;
+      continue;
+    }
+    if (whole < TEN_TO_15) return false;  // never, by the estimate above
+    whole += up ? 1 : 0;
+    if (whole == TEN_TO_16) {
+      whole = TEN_TO_15;
+      ++lead;
+    }
+    result = {whole, lead};
+    return true;
+  }
+}
+
+// Writes the low `count` decimal digits of `value` at `out`.
+void putDecimal(std::uint64_t value, int count, char* out) {
+  for (int i = count - 1; i >= 0; --i) {
+    out[i] = static_cast<char>('0' + value % 10);
+    value /= 10;
+  }
+}
+
+// The sixteen digits of a magnitude, trailing zeros dropped.
+Digits sourceDigits(float magnitude) {
+  SixteenDigits s;
+  if (!sixteenDigits(magnitude, s)) return generalDigits(magnitude);
+  Digits d;
+  std::uint64_t digits = s.digits;
+  d.count = SOURCE_DIGITS;
+  while (digits % 10 == 0) {
+    digits /= 10;
+    --d.count;
+  }
+  putDecimal(digits, d.count, d.digit);
+  d.leadPower = s.leadPower;
+  return d;
+}
+
+Digits generalShownDigits(float magnitude) {
+  Digits d = generalDigits(magnitude);
+  roundHalfUp(d, SHOWN_DIGITS);
+  return d;
+}
+
 // The digit of the given power of ten; 0 outside the significant digits.
 char digitAt(const Digits& d, int power) {
   int index = d.leadPower - power;
   return index >= 0 && index < d.count ? d.digit[index] : '0';
 }
 
-void appendZeros(ShortText& text, int count) {
-  for (int i = 0; i < count; ++i) text.append('0');
+char* putBytes(char* out, const char* bytes, std::size_t count) {
+  std::memcpy(out, bytes, count);
+  return out + count;
+}
+
+char* putZeros(char* out, int count) {
+  for (int i = 0; i < count; ++i) *out++ = '0';
+  return out;
 }
 
 // A power of ten with its sign and at least two digits.
-void appendPower(ShortText& text, int power) {
-  text.append(power < 0 ? '-' : '+');
+char* putPower(char* out, int power) {
+  *out++ = power < 0 ? '-' : '+';
   int magnitude = power < 0 ? -power : power;
-  char buffer[8];
-  std::to_chars_result written = std::to_chars(buffer, buffer + 8, magnitude);
-  if (written.ptr - buffer < 2) text.append('0');
-  text.append(
-      std::string_view(buffer, static_cast<std::size_t>(written.ptr - buffer)));
+  if (magnitude < 10) *out++ = '0';
+  return std::to_chars(out, out + 8, magnitude).ptr;
 }
 
 // Infinities and NaN never reach the listing, since storing one stops the run
 // with "Overflow"; should one arrive anyway it gets a plain marker.
-bool appendNonFinite(ShortText& text, float value) {
-  if (std::isnan(value)) {
-    text.append("NAN");
-    return true;
-  }
-  if (std::isinf(value)) {
-    text.append("INF");
-    return true;
-  }
-  return false;
+char* putNonFinite(char* out, float value) {
+  return putBytes(out, std::isnan(value) ? "NAN" : "INF", 3);
 }
 
-}  // namespace
-
-ShortText numberText(float value) {
-  ShortText text;
-  // A negative zero is not negative: it gets the blank.
-  text.append(value < 0.0f ? '-' : ' ');
-  if (appendNonFinite(text, value)) return text;
-
-  Digits d = decimalDigits(std::fabs(value));
-  roundHalfUp(d, SHOWN_DIGITS);
-  std::string_view digits(d.digit, static_cast<std::size_t>(d.count));
+// The digits of numberText behind the sign place, in fixed or exponent form.
+char* putShownDigits(char* out, const Digits& d) {
   const int n = d.count;
   const int e = d.leadPower - n + 1;  // value = digits x 10^e
   if (e >= -SHOWN_DIGITS && e + n <= SHOWN_DIGITS) {
     if (e >= 0) {
-      text.append(digits);
-      appendZeros(text, e);
-    } else if (e + n > 0) {
-      std::size_t whole = static_cast<std::size_t>(e + n);
-      text.append(digits.substr(0, whole));
-      text.append('.');
-      text.append(digits.substr(whole));
-    } else {
-      // No zero stands before the point.
-      text.append('.');
-      appendZeros(text, -(e + n));
-      text.append(digits);
+      out = putBytes(out, d.digit, static_cast<std::size_t>(n));
+      return putZeros(out, e);
     }
-    return text;
+    if (e + n > 0) {
+      std::size_t whole = static_cast<std::size_t>(e + n);
+      out = putBytes(out, d.digit, whole);
+      *out++ = '.';
+      return putBytes(out, d.digit + whole, static_cast<std::size_t>(n) - whole);
+    }
+    // No zero stands before the point.
+    *out++ = '.';
+    out = putZeros(out, -(e + n));
+    return putBytes(out, d.digit, static_cast<std::size_t>(n));
   }
-  text.append(digits.front());
+  *out++ = d.digit[0];
   if (n > 1) {
-    text.append('.');
-    text.append(digits.substr(1));
+    *out++ = '.';
+    out = putBytes(out, d.digit + 1, static_cast<std::size_t>(n) - 1);
   }
-  text.append('E');
-  appendPower(text, d.leadPower);
-  return text;
+  *out++ = 'E';
+  return putPower(out, d.leadPower);
 }
 
-ShortText compactNumber(float value) {
-  ShortText full = numberText(value);
-  if (value < 0.0f) return full;
-  ShortText text;
-  text.append(full.view().substr(1));
-  return text;
+// The seven-digit short cut of numberText. With L the lead power, the
+// digits shown are q = floor(x / 10^(L - 6)), plus one when the sixteen-digit
+// rounding (to nearest, ties to even) of the rest leaves 5 or more in the
+// eighth place: exactly when the fraction f of x / 10^(L - 6) is at least
+// 0.4999999995, a tie there going up to the even 500000000. For a normal
+// float x = m x 2^e below 2^23 (so e < 0) and at least 1E-13, m x 10^(6 - L)
+// fits 128 bits and q and f come from it by a shift. The digits end as
+// ASCII bytes in one word, most significant first; the eighth byte is "0".
+struct ShownWord {
+  std::uint64_t digits;
+  int count;
+  int leadPower;
+};
+
+constexpr std::array<std::uint64_t, 20> POWERS_OF_TEN = [] {
+  std::array<std::uint64_t, 20> powers{};
+  std::uint64_t power = 1;
+  for (std::uint64_t& p : powers) {
+    p = power;
+    power *= 10;
+  }
+  return powers;
+}();
+
+constexpr std::uint64_t ASCII_ZEROS = 0x3030303030303030;
+
+// The eight decimal digits of a value below 10^8 as ASCII bytes, the most
+// significant first in memory: halves, then quarters, then single digits
+// are split off in all lanes at once.
+std::uint64_t eightDigitWord(std::uint32_t value) {
+  std::uint64_t merged = value / 10000 | std::uint64_t{value % 10000} << 32;
+  const std::uint64_t hundreds =
+      (merged * 10486 >> 20) & 0x0000007F0000007F;  // each lane / 100
+  merged = hundreds | (merged - 100 * hundreds) << 16;
+  const std::uint64_t tens =
+      (merged * 103 >> 10) & 0x000F000F000F000F;  // each lane / 10
+  merged = tens | (merged - 10 * tens) << 8;
+  return merged + ASCII_ZEROS;
 }
 
-ShortText templateText(float value) {
-  ShortText text;
+bool shownWord(float magnitude, ShownWord& result) {
+  const auto bits = std::bit_cast<std::uint32_t>(magnitude);
+  const int biased = static_cast<int>(bits >> 23);
+  // From 2^-43 (below 1E-13) up to 2^23.
+  if (biased < 84 || biased >= 150) return false;
+  const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
+  const int shift = 150 - biased;  // x = m / 2^shift
+  // floor(log10(2^(biased - 127))): the lead power or one below it.
+  int lead = ((biased - 127) * 78913) >> 18;
+  Wide scaled = 0;
+  std::uint64_t shown = 0;
+  for (;;) {
+    const int scale = 6 - lead;
+    if (scale < 0 || scale >= static_cast<int>(POWERS_OF_TEN.size())) {
+      return false;
+    }
+    scaled = Wide{m} * POWERS_OF_TEN[static_cast<std::size_t>(scale)];
+    shown = static_cast<std::uint64_t>(scaled >> shift);
+    if (shown < SHOWN_LIMIT) break;
+    ++lead;
+  }
+  if (shown < SHOWN_LIMIT / 10) return false;  // never, by the estimate above
+  // f >= 0.4999999995, that is 2 x 10^9 x rest >= (10^9 - 1) x 2^shift.
+  const Wide rest = scaled - (Wide{shown} << shift);
+  if (rest * (2 * TEN_TO_9) >= Wide{TEN_TO_9 - 1} << shift &&
+      ++shown == SHOWN_LIMIT) {
+    shown = SHOWN_LIMIT / 10;
+    ++lead;
+  }
+  result.digits = eightDigitWord(static_cast<std::uint32_t>(shown * 10));
+  // Trailing zeros are the high bytes that hold "0".
+  result.count = 8 - std::countl_zero(result.digits - ASCII_ZEROS) / 8;
+  result.leadPower = lead;
+  return true;
+}
+
+// Writes the eight bytes of `word` at `out`; the caller keeps those it needs.
+void putWord(char* out, std::uint64_t word) {
+  std::memcpy(out, &word, sizeof word);
+}
+
+// putShownDigits from the digit word: whole words are stored and the end is
+// moved to where the text ends, which `out` has room for.
+char* putShownWord(char* out, const ShownWord& w) {
+  const int n = w.count;
+  const int lead = w.leadPower;
+  const int e = lead - n + 1;
+  if (e >= -SHOWN_DIGITS && e + n <= SHOWN_DIGITS) {
+    if (e >= 0) {
+      // The digits and their zeros are the first lead + 1 bytes.
+      putWord(out, w.digits);
+      return out + lead + 1;
+    }
+    if (e + n > 0) {
+      putWord(out, w.digits);
+      out[lead + 1] = '.';
+      putWord(out + lead + 2, w.digits >> (8 * (lead + 1)));
+      return out + n + 1;
+    }
+    *out++ = '.';
+    putWord(out, ASCII_ZEROS);
+    out -= lead + 1;
+    putWord(out, w.digits);
+    return out + n;
+  }
+  putWord(out, w.digits);
+  out += 1;
+  if (n > 1) {
+    *out = '.';
+    putWord(out + 1, w.digits >> 8);
+    out += n;
+  }
+  *out++ = 'E';
+  return putPower(out, lead);
+}
+
+using DigitsOf = Digits (*)(float magnitude);
+
+// numberText, or compactNumber without the blank sign place; `general`
+// leaves the short cut out.
+template <bool general>
+char* putNumber(float value, bool signPlace, char* out) {
+  // A negative zero is not negative: it gets the blank.
+  if (value < 0.0f) {
+    *out++ = '-';
+  } else if (signPlace) {
+    *out++ = ' ';
+  }
+  const float magnitude = std::fabs(value);
+  if (ShownWord word; !general && shownWord(magnitude, word)) {
+    return putShownWord(out, word);
+  }
+  if (!std::isfinite(value)) return putNonFinite(out, value);
+  return putShownDigits(out, generalShownDigits(magnitude));
+}
+
+template <DigitsOf source>
+char* putTemplate(float value, char* out) {
   const bool negative = value < 0.0f;
   if (!std::isfinite(value)) {
-    text.append('%');
-    text.append(negative ? '-' : ' ');
-    appendNonFinite(text, value);
-    text.append(' ');
-    return text;
+    *out++ = '%';
+    *out++ = negative ? '-' : ' ';
+    out = putNonFinite(out, value);
+    *out++ = ' ';
+    return out;
   }
-  const Digits d = decimalDigits(std::fabs(value));
+  const Digits d = source(std::fabs(value));
 
   // The magnitude rounded half up to tenths: its digits from the highest
   // integer place (the units place for a value below 1) down to the tenths,
@@ -190,31 +411,80 @@ ShortText templateText(float value) {
   if (k + s <= 2) {
     // Two places before the point, right-aligned; below 1 the place holds 0.
     int used = s + static_cast<int>(whole.size());
-    if (used < 2) text.append(' ');
-    if (negative) text.append('-');
-    text.append(whole);
+    if (used < 2) *out++ = ' ';
+    if (negative) *out++ = '-';
+    out = putBytes(out, whole.data(), whole.size());
   } else if (k + s <= 6) {
     // Too wide for the template: marked, and the field grows to the right.
-    text.append('%');
-    if (negative) text.append('-');
-    text.append(whole);
+    *out++ = '%';
+    if (negative) *out++ = '-';
+    out = putBytes(out, whole.data(), whole.size());
   } else {
-    text.append('%');
-    text.append(negative ? '-' : ' ');
+    *out++ = '%';
+    *out++ = negative ? '-' : ' ';
     Digits two = d;
     roundHalfUp(two, 2);
-    text.append(two.digit[0]);
-    text.append('.');
-    text.append(two.count > 1 ? two.digit[1] : '0');
-    text.append('E');
-    appendPower(text, two.leadPower);
-    text.append(' ');
-    return text;
+    *out++ = two.digit[0];
+    *out++ = '.';
+    *out++ = two.count > 1 ? two.digit[1] : '0';
+    *out++ = 'E';
+    out = putPower(out, two.leadPower);
+    *out++ = ' ';
+    return out;
   }
-  text.append('.');
-  text.append(tenth);
-  text.append(' ');
+  *out++ = '.';
+  *out++ = tenth;
+  *out++ = ' ';
+  return out;
+}
+
+// A ShortText filled by one of the writers above.
+template <typename Put>
+ShortText shortTextOf(Put put) {
+  char bytes[ShortText::CAPACITY];
+  char* end = put(bytes);
+  ShortText text;
+  text.append(std::string_view(bytes, static_cast<std::size_t>(end - bytes)));
   return text;
+}
+
+}  // namespace
+
+char* putNumberText(float value, char* out) {
+  return putNumber<false>(value, true, out);
+}
+
+char* putCompactNumber(float value, char* out) {
+  return putNumber<false>(value, false, out);
+}
+
+char* putTemplateText(float value, char* out) {
+  return putTemplate<sourceDigits>(value, out);
+}
+
+ShortText numberText(float value) {
+  return shortTextOf([value](char* out) { return putNumberText(value, out); });
+}
+
+ShortText compactNumber(float value) {
+  return shortTextOf(
+      [value](char* out) { return putCompactNumber(value, out); });
+}
+
+ShortText templateText(float value) {
+  return shortTextOf(
+      [value](char* out) { return putTemplateText(value, out); });
+}
+
+ShortText generalNumberText(float value) {
+  return shortTextOf([value](char* out) {
+    return putNumber<true>(value, true, out);
+  });
+}
+
+ShortText generalTemplateText(float value) {
+  return shortTextOf(
+      [value](char* out) { return putTemplate<generalDigits>(value, out); });
 }
 
 }  // namespace tervix

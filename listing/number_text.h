@@ -4,6 +4,7 @@
 #define TERVIX_LISTING_NUMBER_TEXT_H_
 
 #include <cstddef>
+#include <cstring>
 #include <string_view>
 
 namespace tervix {
@@ -15,7 +16,8 @@ class ShortText {
   std::string_view view() const { return {bytes_, length_}; }
   void append(char c) { bytes_[length_++] = c; }
   void append(std::string_view s) {
-    for (char c : s) append(c);
+    std::memcpy(bytes_ + length_, s.data(), s.size());
+    length_ += s.size();
   }
 
  private:
@@ -35,6 +37,19 @@ ShortText compactNumber(float value);
 // The value through the template "##.# ", closing blank included; "%" marks a
 // value that does not fit the two places before the point.
 ShortText templateText(float value);
+
+// The same three texts written at `out`, which has room for
+// ShortText::CAPACITY bytes; each returns the end of what it wrote. The
+// listing writer puts numbers straight into its block this way.
+char* putNumberText(float value, char* out);
+char* putCompactNumber(float value, char* out);
+char* putTemplateText(float value, char* out);
+
+// numberText and templateText taken from the general decimal conversion of
+// the value alone. The functions above take an exact integer short cut for
+// most values instead; these let the tests hold the two against each other.
+ShortText generalNumberText(float value);
+ShortText generalTemplateText(float value);
 
 }  // namespace tervix
 
