@@ -268,7 +268,59 @@ std::string_view FieldReader::readTextField(FailureSite site) {
   return textFieldValue(scanField(FieldKind::TEXT, site));
 }
 
+bool FieldReader::readPlainNumberInBlock(float& value) {
+  const char* block = buffer_.get();
+  const char* end = block + limit_;
+  const char* next = block + position_;
+  while (next != end && *next == ' ') ++next;
+  if (next == end) return false;
+  const bool negative = *next == '-';
+  if (negative || *next == '+') ++next;
+  std::uint64_t mantissa = 0;
+  int digitCount = 0;
+  int fractionDigits = -1;  // -1 until the point
+  for (; next != end; ++next) {
+    const unsigned digit = static_cast<unsigned char>(*next) - unsigned{'0'};
+    if (digit < 10) {
+      mantissa = mantissa * 10 + digit;
+      ++digitCount;
+      if (fractionDigits >= 0) ++fractionDigits;
+    } else if (*next == '.' && fractionDigits < 0) {
+      fractionDigits = 0;
+    } else {
+      break;
+    }
+  }
+  if (next == end || digitCount == 0 || digitCount > EXACT_DECIMAL_DIGITS) {
+    return false;
+  }
+  // The field's end, as scanFieldInBlock takes it for a number field.
+  if (*next == ',') {
+    ++next;
+  } else if (*next == '\r') {
+    if (++next == end) return false;
+    if (*next == '\n') ++next;
+  } else if (*next == ' ') {
+    while (next != end && *next == ' ') ++next;
+    if (next == end) return false;
+    if (*next == ',') {
+      ++next;
+    } else if (*next == '\r') {
+      if (++next == end) return false;
+      if (*next == '\n') ++next;
+    }
+  } else {
+    return false;
+  }
+  // At most 15 digits never reach beyond the single range.
+  value = static_cast<float>(plainDecimalValue(
+      mantissa, fractionDigits < 0 ? 0 : fractionDigits, negative));
+  position_ = static_cast<std::size_t>(next - block);
+  return true;
+}
+
 float FieldReader::readNumberField(FailureSite site) {
+  if (float value; readPlainNumberInBlock(value)) return value;
   float value = singleOfNumberField(
       numberValue(scanField(FieldKind::NUMBER, site), site), site);
   // A tiny negative number reads as 0, not as a negative zero.

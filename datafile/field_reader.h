@@ -78,6 +78,11 @@ class FieldReader {
   // The common case of scanField; false, consuming nothing, when the field
   // needs the general scan (a NUL, an LF, a block join, the end of the data).
   bool scanFieldInBlock(FieldKind kind, std::string_view& field);
+  // The common number field, read and converted in one pass: blanks, an
+  // optional sign, up to 15 digits with at most one point, and the field's
+  // end, all in the current block. False, consuming nothing, for any other
+  // field, which then takes the general scan and conversion.
+  bool readPlainNumberInBlock(float& value);
   // What follows the byte that ended a field (or the end of the data).
   void finishField(int endByte, FailureSite site);
   // The byte behind a CR that ends a field or line: an LF goes with it.

@@ -23,13 +23,10 @@ constexpr std::size_t MAX_NUMBER_BYTES = 255;
 constexpr int MAX_DIGITS = 18;
 // Exponents written in the text are held at this magnitude.
 constexpr int MAX_EXPONENT = 32767;
-// Up to this many digits (below 2^53) and this power of ten, both factors are
-// exact doubles, so one multiplication or division rounds correctly.
-constexpr int EXACT_DIGITS = 15;
-constexpr int EXACT_POWER = 22;
-constexpr std::array<double, EXACT_POWER + 1> EXACT_POWERS_OF_TEN = {
-    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
-    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+// Up to this many digits and this power of ten the short cut of
+// readDecimalNumber is exact.
+constexpr int EXACT_DIGITS = EXACT_DECIMAL_DIGITS;
+constexpr int EXACT_POWER = static_cast<int>(EXACT_POWERS_OF_TEN.size()) - 1;
 
 bool isPassedOver(char c) {
   return c == ' ' || c == '\t' || c == '\n' || c == '\r';
@@ -202,9 +199,13 @@ ReadNumber readDecimalNumber(NumberScanner& scanner, FailureSite site) {
   return number;
 }
 
-// The usual number field, a sign and up to 15 digits with an optional point
-// and nothing behind, is the exact division that the general conversion
-// makes of it; this only spares the scan. False for anything else.
+// The usual number, a sign and up to 15 digits with at most one point, is
+// the exact division that the general conversion makes of it; this only
+// spares the scan. It may be followed by any byte that can neither continue
+// the number (blanks, TABs, LFs and CRs are passed over inside it, and an
+// exponent letter begins an exponent) nor be a type mark with a condition
+// ("%" and "&"): "#", "!" and every other byte end it and change nothing, as a
+// cylinder's letter behind a block number does. False for anything else.
 bool plainShortDecimal(std::string_view text, double& value) {
   const char* next = text.data();
   const char* end = next + text.size();
@@ -222,18 +223,28 @@ bool plainShortDecimal(std::string_view text, double& value) {
     } else if (*next == '.' && !point) {
       point = true;
     } else {
-      return false;
+      break;
     }
   }
   if (digitCount == 0 || digitCount > EXACT_DIGITS) return false;
-  if (mantissa == 0) {
-    value = 0.0;
-    return true;
+  if (next != end) {
+    switch (*next) {
+      case ' ':
+      case '\t':
+      case '\n':
+      case '\r':
+      case 'E':
+      case 'e':
+      case 'D':
+      case 'd':
+      case '%':
+      case '&':
+        return false;
+      default:
+        break;
+    }
   }
-  double magnitude =
-      static_cast<double>(mantissa) /
-      EXACT_POWERS_OF_TEN[static_cast<std::size_t>(fractionDigits)];
-  value = negative ? -magnitude : magnitude;
+  value = plainDecimalValue(mantissa, fractionDigits, negative);
   return true;
 }
 

@@ -1,0 +1,185 @@
+// The short cuts for plain decimals give what the general rules give: in
+// numberValue, whatever byte follows the number, and in readNumberField,
+// which converts a plain field while it scans it, whatever ends the field.
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <memory>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "datafile/field_reader.h"
+#include "datafile/number_value.h"
+#include "platform/memory_platform.h"
+#include "tests/run_in_memory.h"
+
+namespace tervix {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr FailureSite TEST_SITE{0x2B00, 0x0C0E};
+
+// A plain decimal of 1 to `maxDigits` digits, a point somewhere or nowhere,
+// and a sign now and then.
+std::string plainDecimal(std::mt19937_64& random, int maxDigits) {
+  int count = 1 + static_cast<int>(random() % static_cast<unsigned>(maxDigits));
+  int point = static_cast<int>(random() % static_cast<unsigned>(count + 2));
+  std::string text;
+  switch (random() % 4) {
+    case 0:
+      text += '-';
+      break;
+    case 1:
+      text += '+';
+      break;
+    default:
+      break;
+  }
+  for (int d = 0; d < count; ++d) {
+    if (d == point) text += '.';
+    // Leading zeros now and then, so that they count among the digits.
+    text += static_cast<char>('0' + (random() % 3 == 0 ? 0 : random() % 10));
+  }
+  if (point == count) text += '.';
+  return text;
+}
+
+// The correctly rounded double of a plain decimal; a zero has no sign.
+double correctlyRounded(std::string_view text) {
+  if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+  double value = 0.0;
+  std::from_chars(text.data(), text.data() + text.size(), value);
+  return value == 0.0 ? 0.0 : value;
+}
+
+class NumberValueShortCut : public testing::Test {
+ protected:
+  void SetUp() override {
+    setFailurePlatform(&platform_);
+    setFailureFiles(nullptr, nullptr);
+  }
+  void TearDown() override { setFailurePlatform(nullptr); }
+
+  MemoryPlatform platform_;
+};
+
+TEST_F(NumberValueShortCut, ByteBehindAPlainDecimalEndsIt) {
+  // None of these can continue a number or set a condition on it.
+  constexpr std::string_view ENDS[] = {"",  "A", "x", "#", "!", ",",
+                                       "-", "+", ".", "\"", "\x1a", "Z9"};
+  std::mt19937_64 random(11);
+  for (int i = 0; i < 100000; ++i) {
+    std::string number = plainDecimal(random, 18);
+    std::string_view end = ENDS[random() % std::size(ENDS)];
+    std::string text = number + std::string(end);
+    double value = numberValue(text, TEST_SITE);
+    double expected = correctlyRounded(number);
+    ASSERT_EQ(value, expected) << text;
+    ASSERT_EQ(std::signbit(value), std::signbit(expected)) << text;
+  }
+}
+
+struct BehindCase {
+  std::string_view text;
+  double value;
+};
+
+// Bytes behind the digits that the number goes on over, or that are type
+// marks with a condition: the general rules decide these.
+constexpr BehindCase GOES_ON[] = {
+    {"12 5", 125.0},      {"12\t5", 125.0}, {"12\n5", 125.0},
+    {"12\r5", 125.0},     {"1.5E2", 150.0}, {"1.5e2", 150.0},
+    {"2D1", 20.0},        {"2d-1", 0.2},    {"5%", 5.0},
+    {"-7&", -7.0},        {"12 A", 12.0},   {"1.5 #", 1.5},
+    {"1234567890123456", 1234567890123456.0},
+    {"0000000000000001.5", 1.5},
+};
+
+TEST_F(NumberValueShortCut, NumberThatGoesOnTakesTheGeneralRules) {
+  for (const BehindCase& c : GOES_ON) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(numberValue(c.text, TEST_SITE), c.value);
+  }
+}
+
+TEST_F(NumberValueShortCut, TypeMarkBehindAPointStillFails) {
+  EXPECT_THROW(numberValue("5.5%", TEST_SITE), ProgramEnded);
+  EXPECT_NE(platform_.console.find("Type mismatch"), std::string::npos);
+}
+
+// Reads `bytes` as number fields, each followed by one byte and a text
+// field, `blockBytes` at a time, and gives each result as a text (a number
+// by its bits). The byte shows exactly where the number field ended.
+std::vector<std::string> readFields(MemoryPlatform& platform,
+                                    const std::string& bytes,
+                                    std::size_t blockBytes) {
+  platform.files["DADOS.DAT"] = bytes;
+  platform.readChunk = blockBytes;
+  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+  std::vector<std::string> results;
+  try {
+    while (!reader.atEndOfData(TEST_SITE)) {
+      float value = reader.readNumberField(TEST_SITE);
+      results.push_back(std::to_string(std::bit_cast<std::uint32_t>(value)));
+      results.emplace_back(1, reader.readChar(TEST_SITE));
+      results.emplace_back(reader.readTextField(TEST_SITE));
+    }
+  } catch (const ProgramEnded&) {
+    results.push_back("stop: " + platform.console);
+    platform.console.clear();
+  }
+  return results;
+}
+
+TEST_F(NumberValueShortCut, NumberFieldsReadAsWithTheGeneralScan) {
+  // Read in blocks of one byte, no field lies in a block and every one takes
+  // the general scan and conversion.
+  constexpr std::string_view ENDS[] = {
+      ","sv, " ,"sv, "  ,"sv, "\r\n"sv, " \r\n"sv, "\r"sv,  " "sv,
+      "  x,"sv, "\n,"sv, "\r\r\n"sv, "A,"sv, "E1,"sv, "\t,"sv, "\0,"sv};
+  std::mt19937_64 random(5);
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    std::vector<float> expected;
+    while (bytes.size() < 2000) {
+      if (random() % 3 == 0) bytes.append(random() % 3, ' ');
+      std::string number = plainDecimal(random, 17);
+      bytes += number;
+      bytes += ENDS[random() % std::size(ENDS)];
+      bytes += "T";
+      bytes += random() % 2 == 0 ? "," : "\r\n";
+    }
+    std::vector<std::string> fast = readFields(platform_, bytes, 1 << 16);
+    ASSERT_EQ(readFields(platform_, bytes, 1), fast) << visible(bytes);
+    ASSERT_EQ(readFields(platform_, bytes, 13), fast) << visible(bytes);
+  }
+}
+
+TEST_F(NumberValueShortCut, PlainNumberFieldIsTheRoundedDecimal) {
+  std::mt19937_64 random(3);
+  std::string bytes;
+  std::vector<std::string> numbers;
+  for (int i = 0; i < 20000; ++i) {
+    numbers.push_back(plainDecimal(random, 15));
+    bytes += numbers.back() + (i % 2 == 0 ? "," : "\r\n");
+  }
+  platform_.files["DADOS.DAT"] = bytes;
+  FieldReader reader(platform_, platform_.openForReading("DADOS.DAT").handle);
+  for (const std::string& number : numbers) {
+    float value = reader.readNumberField(TEST_SITE);
+    float expected = static_cast<float>(correctlyRounded(number));
+    ASSERT_EQ(std::bit_cast<std::uint32_t>(value),
+              std::bit_cast<std::uint32_t>(expected))
+        << number;
+  }
+  EXPECT_TRUE(reader.atEndOfData(TEST_SITE));
+}
+
+}  // namespace
+}  // namespace tervix
