@@ -1,6 +1,9 @@
 // The record loop and the collection record.
 #include "driver/record_loop.h"
 
+#include <cstddef>
+#include <cstdint>
+
 #include "datafile/field_reader.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
@@ -37,33 +40,81 @@ std::string recordTag(std::string_view firstField) {
   return tag;
 }
 
+namespace {
+
+// A tag of up to three bytes packed into one number, first byte lowest, so
+// that the loop compares each record's tag without making a text of it.
+constexpr std::uint32_t packedTag(std::string_view tag) {
+  std::uint32_t packed = 0;
+  for (std::size_t i = tag.size(); i-- > 0;) {
+    packed = packed << 8 | static_cast<unsigned char>(tag[i]);
+  }
+  return packed;
+}
+
+// The first three bytes of the first field, a to z upper-cased, as recordTag
+// makes them; the length goes into the top byte, so that a tag of one or two
+// bytes never equals a longer one.
+std::uint32_t packedRecordTag(std::string_view firstField, char (&bytes)[3],
+                              std::size_t& length) {
+  length = firstField.size() < 3 ? firstField.size() : 3;
+  for (std::size_t i = 0; i < length; ++i) {
+    char c = firstField[i];
+    bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  }
+  return packedTag({bytes, length}) | static_cast<std::uint32_t>(length) << 24;
+}
+
+constexpr std::uint32_t tagCode(std::string_view tag) {
+  return packedTag(tag) | static_cast<std::uint32_t>(tag.size()) << 24;
+}
+
+}  // namespace
+
 void listRecords(ListingRun& run) {
   while (!run.reader.atEndOfData(sites::RECORD_END_TEST)) {
-    std::string tag = recordTag(run.reader.readTextField(sites::RECORD_TAG));
-    if (tag == "COL") {
-      listCollectionRecord(run);
-    } else if (tag == "SIT") {
-      listSiteRecord(run);
-    } else if (tag == "BLO" || tag == "BPB" || tag == "CIL" || tag == "BPC") {
-      listOrientationRecord(run, tag);
-    } else if (tag == "MED") {
-      listMeanDirectionRecord(run);
-    } else if (tag == "AMO") {
-      listSampleRecord(run);
-    } else if (tag == "LAV") {
-      listMeasurementRecord(run);
-    } else if (tag == "SUS") {
-      listSusceptibilityRecord(run);
-    } else if (tag == "ANI") {
-      listAnisotropyRecord(run);
-    } else if (tag == "DIR") {
-      listDirectionRecord(run);
-    } else if (!tag.empty()) {
-      // A foreign record is dropped to the end of its line; when its tag
-      // ended the line, that is the whole next line.
-      run.reader.readLine(sites::FOREIGN_RECORD_LINE);
+    char bytes[3];
+    std::size_t length = 0;
+    std::uint32_t code = packedRecordTag(
+        run.reader.readTextField(sites::RECORD_TAG), bytes, length);
+    switch (code) {
+      case tagCode("COL"):
+        listCollectionRecord(run);
+        break;
+      case tagCode("SIT"):
+        listSiteRecord(run);
+        break;
+      case tagCode("BLO"):
+      case tagCode("BPB"):
+      case tagCode("CIL"):
+      case tagCode("BPC"):
+        listOrientationRecord(run, std::string_view(bytes, length));
+        break;
+      case tagCode("MED"):
+        listMeanDirectionRecord(run);
+        break;
+      case tagCode("AMO"):
+        listSampleRecord(run);
+        break;
+      case tagCode("LAV"):
+        listMeasurementRecord(run);
+        break;
+      case tagCode("SUS"):
+        listSusceptibilityRecord(run);
+        break;
+      case tagCode("ANI"):
+        listAnisotropyRecord(run);
+        break;
+      case tagCode("DIR"):
+        listDirectionRecord(run);
+        break;
+      default:
+        // A foreign record is dropped to the end of its line; when its tag
+        // ended the line, that is the whole next line. An empty tag is
+        // dropped: the next field starts a new record.
+        if (length != 0) run.reader.readLine(sites::FOREIGN_RECORD_LINE);
+        break;
     }
-    // An empty tag is dropped: the next field starts a new record.
   }
 }
 
