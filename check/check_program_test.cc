@@ -1,0 +1,196 @@
+// The tervix-check program as users run it, and the checker against tervix
+// itself: on every input of the fuzz corpus, the checker finds an error
+// exactly when tervix stops, and quotes tervix's message.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "check/checker.h"
+#include "check/diagnostics.h"
+#include "platform/memory_platform.h"
+#include "tests/program_runner.h"
+#include "tests/run_in_memory.h"
+
+namespace tervix {
+namespace {
+
+const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ProgramOutcome runCheck(const std::vector<std::string>& arguments,
+                        const std::string& directory) {
+  std::vector<std::string> command = {TERVIX_CHECK_BINARY};
+  command.insert(command.end(), arguments.begin(), arguments.end());
+  return runCommand(command, directory);
+}
+
+// Standard output and standard error together, through the shell.
+ProgramOutcome runCheckWithErrors(const std::string& arguments,
+                                  const std::string& directory) {
+  return runCommand(
+      {"/bin/sh", "-c",
+       std::string("'") + TERVIX_CHECK_BINARY + "' " + arguments + " 2>&1"},
+      directory);
+}
+
+TEST(CheckProgram, ReportsFindingsAndExitsWithOneOnAnError) {
+  ScratchDirectory directory;
+  directory.write("dados.dat", "XYZ\r\nCOL,A,1,B\r\nSIT,1,2\r\n");
+  ProgramOutcome outcome = runCheck({"dados.dat"}, directory.path());
+  EXPECT_EQ(outcome.status, 1);
+  EXPECT_EQ(outcome.console,
+            "dados.dat:1:1: warning: unknown record tag \"XYZ\": it ends its "
+            "line, so tervix skips the whole next line, line 2 "
+            "(\"COL,A,1,B\") [foreign-tag-drops-line]\n"
+            "dados.dat:3:1: error: SIT record cut short by the end of the "
+            "file before its second of the three site numbers; tervix stops "
+            "with \"Input past end of file\" here [cut-short]\n"
+            "dados.dat: 2 records (1 SIT, 1 foreign)\n"
+            "dados.dat: 1 error, 1 warning, 0 notes (1 cut-short, 1 "
+            "foreign-tag-drops-line)\n");
+
+  ProgramOutcome quiet = runCheck({"--quiet", "dados.dat"}, directory.path());
+  EXPECT_EQ(quiet.status, 1);
+  EXPECT_EQ(quiet.console,
+            "dados.dat:3:1: error: SIT record cut short by the end of the "
+            "file before its second of the three site numbers; tervix stops "
+            "with \"Input past end of file\" here [cut-short]\n");
+}
+
+TEST(CheckProgram, TheShippedExampleGivesOnlyItsDeliberateCompassCases) {
+  // The example collection shows each rule of the azimuth: cylinder 12A's
+  // readings disagree (the sun's is taken), block 21's disagree near noon
+  // (the magnetic one is taken), cylinder 22A has no sun reading.
+  ProgramOutcome outcome =
+      runCheck({"examples/colecao.dat"}, SOURCE_DIR.string());
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.console,
+            "examples/colecao.dat:18:18: warning: the sun compass reading "
+            "218.7 and the magnetic one 204.1 differ by 14.6 degrees, more "
+            "than 6 and less than 354: tervix takes the sun reading, azimuth "
+            "219 [compass-disagree]\n"
+            "examples/colecao.dat:29:18: warning: the sun compass reading "
+            "61.8 and the magnetic one 73.4 differ by 11.6 degrees, more than "
+            "6 and less than 354: the sun reading was taken near noon (12 h "
+            "20 min), so tervix takes the magnetic reading, azimuth 73 "
+            "[compass-disagree]\n"
+            "examples/colecao.dat:37:19: note: no sun compass reading (999): "
+            "tervix takes the magnetic reading, azimuth 288 "
+            "[compass-missing]\n"
+            "examples/colecao.dat: 70 records (1 COL, 3 SIT, 2 BLO, 1 BPB, 2 "
+            "CIL, 1 BPC, 3 MED, 8 AMO, 29 LAV, 8 SUS, 4 ANI, 8 DIR)\n"
+            "examples/colecao.dat: 0 errors, 2 warnings, 1 note (2 "
+            "compass-disagree, 1 compass-missing)\n");
+}
+
+TEST(CheckProgram, UnreadableFileOrWrongCommandLineExitsWithTwo) {
+  ScratchDirectory directory;
+  ProgramOutcome missing = runCheckWithErrors("NENHUM.DAT", directory.path());
+  EXPECT_EQ(missing.status, 2);
+  EXPECT_EQ(missing.console,
+            "tervix-check: cannot read NENHUM.DAT: File not found\n");
+
+  ProgramOutcome none = runCheckWithErrors("", directory.path());
+  EXPECT_EQ(none.status, 2);
+  EXPECT_EQ(none.console, "Usage: tervix-check [--quiet] DATAFILE\n");
+
+  ProgramOutcome two = runCheckWithErrors("A.DAT B.DAT", directory.path());
+  EXPECT_EQ(two.status, 2);
+
+  ProgramOutcome unknown = runCheckWithErrors("-x A.DAT", directory.path());
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.console,
+            "tervix-check: unknown option -x\n"
+            "Usage: tervix-check [--quiet] DATAFILE\n");
+}
+
+TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
+  ScratchDirectory directory;
+  ProgramOutcome help = runCheck({"--help"}, directory.path());
+  EXPECT_EQ(help.status, 0);
+  EXPECT_TRUE(
+      help.console.starts_with("Usage: tervix-check [--quiet] DATAFILE\n"));
+  for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
+    const DiagnosticInfo& info = diagnosticInfo(static_cast<DiagnosticId>(i));
+    SCOPED_TRACE(info.name);
+    std::string heading = "\n  " + std::string(info.name) + " (" +
+                          std::string(severityName(info.severity)) + ")\n";
+    std::size_t at = help.console.find(heading);
+    ASSERT_NE(at, std::string::npos);
+    // The example's own finding stands in its section.
+    std::size_t next = help.console.find("\n\n  ", at + 1);
+    std::string section = help.console.substr(at, next + 1 - at);
+    EXPECT_NE(section.find("[" + std::string(info.name) + "]\n"),
+              std::string::npos)
+        << section;
+  }
+}
+
+std::vector<std::filesystem::path> corpusFiles() {
+  std::vector<std::filesystem::path> files;
+  for (const auto& entry : std::filesystem::recursive_directory_iterator(
+           SOURCE_DIR / "fuzz" / "corpus")) {
+    if (entry.is_regular_file()) files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The checker has an error exactly when tervix stops, and quotes its
+// message. Without option words tervix writes only collection lines, so only
+// reading can stop it, as only reading can give the checker an error.
+void expectAgreementWithTervix(const std::string& data) {
+  CheckResult result = checkData(data);
+  std::size_t errors = 0;
+  std::string message;
+  for (const Diagnostic& d : result.diagnostics) {
+    if (diagnosticInfo(d.id).severity != Severity::ERROR) continue;
+    ++errors;
+    message = d.message;
+  }
+  MemoryPlatform platform;
+  platform.files["DADOS.DAT"] = data;
+  RunOutcome tervix = runOn(platform, "SAIDA.LST DADOS.DAT");
+  ASSERT_EQ(errors, tervix.status == 1 ? 1u : 0u) << visible(tervix.console);
+  if (errors == 1) {
+    std::string text(
+        tervix.console.substr(2, tervix.console.find(" in module") - 2));
+    EXPECT_NE(message.find("stops with \"" + text + "\" here"),
+              std::string::npos)
+        << message;
+  }
+}
+
+TEST(CheckCorpus, AnErrorExactlyWhenTervixStopsWithTheSameMessage) {
+  std::vector<std::filesystem::path> files = corpusFiles();
+  ASSERT_FALSE(files.empty());
+  for (const auto& file : files) {
+    SCOPED_TRACE(file.string());
+    std::string data = readFile(file);
+    expectAgreementWithTervix(data);
+    EXPECT_EQ(formatReport("D.DAT", data, checkData(data), false),
+              formatReport("D.DAT", data, checkData(data), false));
+  }
+}
+
+TEST(CheckCorpus, EveryPrefixOfTheExampleAgreesWithTervix) {
+  // Cut at every byte, the example ends inside each field of each kind.
+  std::string example = readFile(SOURCE_DIR / "examples" / "colecao.dat");
+  ASSERT_FALSE(example.empty());
+  for (std::size_t size = 0; size <= example.size(); ++size) {
+    SCOPED_TRACE(size);
+    expectAgreementWithTervix(example.substr(0, size));
+  }
+}
+
+}  // namespace
+}  // namespace tervix

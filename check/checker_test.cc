@@ -1,0 +1,358 @@
+// The checker's findings: one small data file per diagnostic, with the exact
+// lines it gives; the summary and the exit status; positions.
+#include "check/checker.h"
+
+#include <gtest/gtest.h>
+#include <string>
+#include <string_view>
+
+namespace tervix {
+namespace {
+
+// The finding lines of a check of `data` as D.DAT, without the summary.
+std::string findings(std::string_view data) {
+  std::string report = formatReport("D.DAT", data, checkData(data), false);
+  for (int i = 0; i < 2; ++i) {
+    std::size_t end = report.rfind('\n', report.size() - 2);
+    report.resize(end == std::string::npos ? 0 : end + 1);
+  }
+  return report;
+}
+
+struct FindingCase {
+  const char* name;
+  std::string_view data;
+  std::string_view lines;
+};
+
+const FindingCase FINDING_CASES[] = {
+    {"CutShort", "COL,SG,3,Serra Geral\r\nSIT,1,2,3\r\n",
+     "D.DAT:2:1: error: SIT record cut short by the end of the file before "
+     "its third of the three site numbers; tervix stops with \"Input past end "
+     "of file\" here [cut-short]\n"},
+    {"CutShortByBlanksBehindTheLastLine", "COL,SG,3,T\r\n   ",
+     "D.DAT:2:1: error: the file ends in blanks behind its last line end: "
+     "tervix reads them as the first field of a record, finds the end of the "
+     "file, and stops with \"Input past end of file\" here [cut-short]\n"},
+    {"CutShortByAForeignTagOnTheLastLine", "COL,SG,3,T\r\nXYZ",
+     "D.DAT:2:1: error: unknown record tag \"XYZ\" at the end of the file: "
+     "tervix skips to the end of the line behind it, finds the end of the "
+     "file, and stops with \"Input past end of file\" here [cut-short]\n"},
+    {"CutShortDegreeTextKeepsItsCause",
+     "SIT,1,2,3,760,-23\r\n33,12,-46,43,30,-21.9,-38.5\r\n",
+     "D.DAT:1:1: error: SIT record cut short by the end of the file before "
+     "its second ATUAL number; tervix stops with \"Input past end of file\" "
+     "here [cut-short]\n"
+     "D.DAT:1:15: warning: the latitude degree text has no comma before the "
+     "end of the line: the next line is read into it up to its first comma "
+     "(\"-23\\r\\n33,\"), and the record's later fields from there "
+     "[degree-without-comma]\n"},
+    {"RunStopsOnOverflow", "COL,SG,1E39,T\r\n",
+     "D.DAT:1:8: error: the collection number \"1E39\" lies beyond the "
+     "single-precision range: tervix stops with \"Overflow\" here "
+     "[run-stops]\n"},
+    {"RunStopsOnATypeMarkTheNumberDoesNotAllow", "COL,SG,5.5%,T\r\n",
+     "D.DAT:1:8: error: the collection number \"5.5%\" ends in a type mark "
+     "that its number does not allow: tervix stops with \"Type mismatch\" "
+     "here [run-stops]\n"},
+    {"RunStopsComputingTheDipoleInclination",
+     "SIT,1,0,0,0,1E12,0,0,0,0,0,0,0\r\n",
+     "D.DAT:1:1: error: the dipole inclination of this SIT record cannot be "
+     "worked out: tervix stops with \"Illegal function call\" here "
+     "[run-stops]\n"},
+    {"LfLineEnds", "COL,SG,3,Serra Geral\nCOL,SG,3,Outra\n",
+     "D.DAT:1:1: warning: COL record runs on over the end of its line: its "
+     "title takes in line 2 [record-spans-lines]\n"
+     "D.DAT:1:21: warning: line ends in LF alone: tervix ends no field "
+     "there, so a text field runs on into the next line and a number field "
+     "takes the LF into its text; 2 lines end this way [lf-line-end]\n"
+     "D.DAT:2:5: warning: COL record has more fields on its line than the 3 "
+     "it reads: tervix reads \"SG\" as the first field of a new record "
+     "[extra-fields]\n"
+     "D.DAT:2:5: warning: unknown record tag \"SG\": tervix skips the rest of "
+     "the line [foreign-tag]\n"},
+    {"ForeignSkipRunsOverLfLineEnds", "XYZ,1\nCOL,A,1,B\r\nCOL,C,1,D\r\n",
+     "D.DAT:1:1: warning: unknown record tag \"XYZ\": tervix skips the rest "
+     "of the line; that line has no CR at its end, so the skip runs on to "
+     "line 2 [foreign-tag]\n"
+     "D.DAT:1:6: warning: line ends in LF alone: tervix ends no field there, "
+     "so a text field runs on into the next line and a number field takes "
+     "the LF into its text [lf-line-end]\n"},
+    {"EndOfFileCharacter",
+     "COL,SG,3,T\r\n\x1a"
+     "COL,X,1,T\r\n",
+     "D.DAT:2:1: warning: an end-of-file character (code 26) ends the data "
+     "here: tervix reads nothing of the 11 bytes behind it "
+     "[eof-character]\n"},
+    {"EndOfFileCharacterAtTheEndIsHarmless", "COL,SG,3,T\r\n\x1a", ""},
+    {"RecordSpansLines", "COL,SG,3\r\nSerra Geral\r\n",
+     "D.DAT:1:1: warning: COL record runs on over the end of its line: "
+     "tervix reads its fields on from line 2, from the title on "
+     "[record-spans-lines]\n"},
+    {"SiteRecordSpansLines", "SIT,1,2,3\r\n4,-23,30,0,-46,0,0,1,2\r\n",
+     "D.DAT:1:1: warning: SIT record runs on over the end of its line: "
+     "tervix reads its fields on from line 2, from the third of the three "
+     "site numbers on [record-spans-lines]\n"},
+    {"ExtraFields", "COL,SG,3,T,2024,x\r\nCOL,SG,3,T\r\n",
+     "D.DAT:1:12: warning: COL record has more fields on its line than the 3 "
+     "it reads: tervix reads \"2024\" as the first field of a new record "
+     "[extra-fields]\n"
+     "D.DAT:1:12: warning: unknown record tag \"202\": tervix skips the rest "
+     "of the line [foreign-tag]\n"},
+    {"TrailingCommasAreHarmless", "COL,X7,3,TITULO,\r\n,,\r\n\r\n", ""},
+    {"ForeignTag", "REM,campanha\r\nCOL,SG,3,T\r\n",
+     "D.DAT:1:1: warning: unknown record tag \"REM\": tervix skips the rest "
+     "of the line [foreign-tag]\n"},
+    {"ForeignTagDropsTheNextLine", "XYZ\r\nCOL,A,1,B\r\nCOL,X7,3,TITULO\r\n",
+     "D.DAT:1:1: warning: unknown record tag \"XYZ\": it ends its line, so "
+     "tervix skips the whole next line, line 2 (\"COL,A,1,B\") "
+     "[foreign-tag-drops-line]\n"},
+    {"RemarkWithoutCommaDropsTheNextLine",
+     "REM campanha de 2024\r\nCOL,SG,3,T\r\n",
+     "D.DAT:1:1: warning: unknown record tag \"REM\": it ends its line, so "
+     "tervix skips the whole next line, line 2 (\"COL,SG,3,T\") "
+     "[foreign-tag-drops-line]\n"},
+    {"LeadingComma", ",,COL,X7,3,TITULO\r\n",
+     "D.DAT:1:2: warning: empty first field before a comma: tervix drops it "
+     "and reads \"COL\" behind the comma as the first field of a record "
+     "[leading-comma]\n"},
+    {"DegreeWithoutComma", "SIT,1,0,0,0,-23\r\n30,15,-46,12,0,1,2,3\r\n",
+     "D.DAT:1:13: warning: the latitude degree text has no comma before the "
+     "end of the line: the next line is read into it up to its first comma "
+     "(\"-23\\r\\n30,\"), and the record's later fields from there "
+     "[degree-without-comma]\n"
+     "D.DAT:1:13: warning: the latitude, -2330.237, lies outside -90 to 90: "
+     "tervix uses it as read, for the dipole inclination (19) and the poles "
+     "of the MED records after it [out-of-range]\n"
+     "D.DAT:2:7: warning: the latitude seconds, -46, are outside 0 to 60: "
+     "tervix adds them to the degrees as read, giving the latitude "
+     "-2330.237 [out-of-range]\n"},
+    {"EmptyDegreeField", "SIT,1,0,0,0,,30,0,-46,12,0,1,2,3\r\n",
+     "D.DAT:1:13: warning: the latitude degree field is empty: its comma "
+     "starts the degree text \",30,\", so the minutes are read into the "
+     "degrees and every later field of the record one place late "
+     "[empty-degree-field]\n"
+     "D.DAT:1:19: warning: the latitude seconds, -46, are outside 0 to 60: "
+     "tervix adds them to the degrees as read, giving the latitude "
+     "-1.277778E-02 [out-of-range]\n"},
+    {"TabBeforeTheMinusSign", "SIT,1,0,0,0,\t-23,30,0,-46,12,0,1,2\r\n",
+     "D.DAT:1:13: warning: a TAB stands before the minus sign of the "
+     "latitude degrees (\"\\t-23,\"): tervix takes the sign from the first "
+     "character alone and reads the latitude as positive [sign-lost]\n"},
+    {"LineEndBeforeTheMinusSignOfTheLongitude",
+     "SIT,1,0,0,0,-23,30,0,\r\n-46,12,0,1,2\r\n",
+     "D.DAT:1:22: warning: the longitude degree text has no comma before "
+     "the end of the line: the next line is read into it up to its first "
+     "comma (\"\\r\\n-46,\"), and the record's later fields from there "
+     "[degree-without-comma]\n"
+     "D.DAT:1:22: warning: a line end stands before the minus sign of the "
+     "longitude degrees (\"\\r\\n-46,\"): tervix takes the sign from the "
+     "first character alone and reads the longitude as positive "
+     "[sign-lost]\n"},
+    {"NumberFieldsWithoutANumber",
+     "COL,SG,,T\r\nCOL,SG,abc,T\r\nCOL,SG,-,T\r\n",
+     "D.DAT:1:8: warning: the collection number is empty: tervix reads it as "
+     "0 [not-a-number]\n"
+     "D.DAT:2:8: warning: the collection number \"abc\" holds no number: "
+     "tervix reads it as 0 [not-a-number]\n"
+     "D.DAT:3:8: warning: the collection number \"-\" holds no number: tervix "
+     "reads it as 0 [not-a-number]\n"},
+    {"TextBehindTheNumber", "COL,SG,12abc,T\r\nCOL,SG,1\t2,T\r\n",
+     "D.DAT:1:8: warning: the collection number \"12abc\" is more than a "
+     "number: tervix reads only the number it begins with, 12 "
+     "[text-behind-number]\n"
+     "D.DAT:2:8: warning: the collection number \"1\\t2\" is more than a "
+     "number: tervix reads only the number it begins with, 12 "
+     "[text-behind-number]\n"},
+    {"PlainNumbersAreFine",
+     "COL,SG, 12.5 ,T\r\nCOL,SG,-3,T\r\nCOL,SG,+4,T\r\nCOL,SG,1E3,T\r\n"
+     "COL,SG,1d-2,T\r\nCOL,SG,2.,T\r\nCOL,SG,.5,T\r\nCOL,SG,\t7,T\r\n",
+     ""},
+    {"BlankInANumberField", "COL,SG,1 2,T\r\nCOL,SG,3,T\r\n",
+     "D.DAT:1:10: warning: a blank ends the collection number \"1\": tervix "
+     "reads \"2\" behind it as the next field, the title, and every later "
+     "field of the record one place late [blank-in-number]\n"
+     "D.DAT:1:12: warning: COL record has more fields on its line than the 3 "
+     "it reads: tervix reads \"T\" as the first field of a new record "
+     "[extra-fields]\n"
+     "D.DAT:1:12: warning: unknown record tag \"T\": it ends its line, so "
+     "tervix skips the whole next line, line 2 (\"COL,SG,3,T\") "
+     "[foreign-tag-drops-line]\n"},
+    {"TypeMarksAndBasedNumbers",
+     "COL,SG,5%,T\r\nCOL,SG,5!,T\r\nCOL,SG,&H1F,T\r\nCOL,SG,&17,T\r\n",
+     "D.DAT:1:8: warning: the collection number \"5%\" ends in the type mark "
+     "%: tervix drops the mark and reads 5 [type-mark]\n"
+     "D.DAT:2:8: warning: the collection number \"5!\" ends in the type mark "
+     "!: tervix drops the mark and reads 5 [type-mark]\n"
+     "D.DAT:3:8: warning: the collection number \"&H1F\" is a whole number "
+     "in hexadecimal: tervix reads it as 31 [based-number]\n"
+     "D.DAT:4:8: warning: the collection number \"&17\" is a whole number in "
+     "octal: tervix reads it as 15 [based-number]\n"},
+    {"SiteValuesOutOfRange", "SIT,1,0,0,0,-95,75,0,400,0,0,0,0\r\n",
+     "D.DAT:1:13: warning: the latitude, -96.25, lies outside -90 to 90: "
+     "tervix uses it as read, for the dipole inclination (87) and the poles "
+     "of the MED records after it [out-of-range]\n"
+     "D.DAT:1:17: warning: the latitude minutes, 75, are outside 0 to 60: "
+     "tervix adds them to the degrees as read, giving the latitude -96.25 "
+     "[out-of-range]\n"
+     "D.DAT:1:22: warning: the longitude, 400, lies outside -360 to 360: "
+     "tervix uses it as read for the poles of the MED records after it "
+     "[out-of-range]\n"},
+    {"OrientationValuesOutOfRange", "BLO,1,0,25,75,0,400,-5,30\r\n",
+     "D.DAT:1:9: warning: the hour, 25, lies outside 0 to 23: tervix lists "
+     "it as read and takes 26.25 hours for the time of the sun reading "
+     "[out-of-range]\n"
+     "D.DAT:1:12: warning: the minute, 75, is not a whole number from 0 to "
+     "59: tervix adds it to the hour as read, giving 26.25 hours, and lists "
+     "only the last two characters of its number text [out-of-range]\n"
+     "D.DAT:1:17: warning: the sun compass reading, 400, lies outside 0 to "
+     "360 and is not the mark 999 of a reading not taken: tervix reconciles "
+     "the azimuth with it as read [out-of-range]\n"
+     "D.DAT:1:21: warning: the magnetic compass reading, -5, lies outside 0 "
+     "to 360 and is not the mark 999 of a reading not taken: tervix "
+     "reconciles the azimuth with it as read [out-of-range]\n"},
+    {"DirectionValuesOutOfRange",
+     "BLO,1,0,9,0,0,1,1,0\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
+     "DIR,400,-91,2,X\r\nLAV,0,-1,91,2\r\n",
+     "D.DAT:3:5: warning: the declination, 400, lies outside 0 to 360: "
+     "tervix lists it as read [out-of-range]\n"
+     "D.DAT:3:9: warning: the inclination, -91, lies outside -90 to 90: "
+     "tervix lists it as read [out-of-range]\n"
+     "D.DAT:4:7: warning: the declination, -1, lies outside 0 to 360: tervix "
+     "lists it as read [out-of-range]\n"
+     "D.DAT:4:10: warning: the inclination, 91, lies outside -90 to 90: "
+     "tervix lists it as read [out-of-range]\n"},
+    {"CompassReadingsDisagree",
+     "BLO,1,0,9,0,0,100,120,30\r\nBLO,1,0,12,20,0,100,120,30\r\n"
+     "BLO,1,0,9,0,0,359.6,20,30\r\nBLO,1,0,9,0,0,359,1,30\r\n"
+     "BLO,1,0,9,0,0,10,16,30\r\n",
+     "D.DAT:1:15: warning: the sun compass reading 100 and the magnetic one "
+     "120 differ by 20 degrees, more than 6 and less than 354: tervix takes "
+     "the sun reading, azimuth 100 [compass-disagree]\n"
+     "D.DAT:2:17: warning: the sun compass reading 100 and the magnetic one "
+     "120 differ by 20 degrees, more than 6 and less than 354: the sun "
+     "reading was taken near noon (12 h 20 min), so tervix takes the "
+     "magnetic reading, azimuth 120 [compass-disagree]\n"
+     "D.DAT:3:15: warning: the sun compass reading 359.6 and the magnetic "
+     "one 20 differ by 339.6 degrees, more than 6 and less than 354: tervix "
+     "takes the sun reading, azimuth 360 [compass-disagree]\n"},
+    {"CompassReadingsMissing",
+     "BLO,1,0,9,0,0,999,120,30\r\nBLO,1,0,9,0,0,100,999,30\r\n"
+     "BLO,1,0,9,0,0,999,999,30\r\n",
+     "D.DAT:1:15: note: no sun compass reading (999): tervix takes the "
+     "magnetic reading, azimuth 120 [compass-missing]\n"
+     "D.DAT:2:15: note: no magnetic compass reading (999): tervix takes the "
+     "sun reading, azimuth 100 [compass-missing]\n"
+     "D.DAT:3:15: warning: both compass readings are 999 (not taken): they "
+     "differ by 0, so tervix takes them as agreeing and lists their mean, "
+     "azimuth 279 [both-compass-missing]\n"},
+    {"MeanDirectionBeforeAnySite", "MED,352.4,-38.3,3.1,N=3\r\n",
+     "D.DAT:1:1: warning: MED record before any SIT record: tervix computes "
+     "its pole for latitude 0 and longitude 0 and lists it with site number "
+     "0 [mean-before-site]\n"},
+    {"MeasurementsBeforeTheirBlockOrSample",
+     "AMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\nLAV,0,1,2,3\r\n"
+     "BLO,12,0,9,0,0,1,1,0\r\nSUS,0,1\r\nCIL,13A,0,9,0,0,1,1,0\r\n"
+     "ANI,0,1,2,3,4,5,6,7,8,9\r\n",
+     "D.DAT:1:1: warning: AMO record before any orientation record: tervix "
+     "lists its sample under block number 0 [before-orientation]\n"
+     "D.DAT:2:1: warning: LAV record before any orientation record: tervix "
+     "names its sample with block number 0 [before-orientation]\n"},
+    {"DirectionBeforeAnyBlockAndSample", "DIR,1,2,3,X\r\n",
+     "D.DAT:1:1: warning: DIR record before any orientation record and any "
+     "AMO record: tervix names its sample with block number 0 and an empty "
+     "sample identifier (\"0-\") [before-orientation]\n"},
+    {"SusceptibilityBeforeAnySample", "BLO,12,0,9,0,0,1,1,0\r\nSUS,0,1\r\n",
+     "D.DAT:2:1: warning: SUS record before any AMO record: tervix names its "
+     "sample with an empty sample identifier [before-orientation]\n"},
+    {"VerticalDirectionsAndPolarPoles",
+     "SIT,1,0,0,0,45,0,0,10,0,0,0,0\r\nMED,12,90,3,A\r\nMED,12,-90,3,A\r\n"
+     "MED,0,63.4,3,A\r\nMED,0,63.3,3,A\r\n",
+     "D.DAT:2:8: warning: the inclination 90 is vertical: the declination "
+     "means nothing, and the pole (45,10) is the site itself "
+     "[vertical-direction]\n"
+     "D.DAT:3:8: warning: the inclination -90 is vertical: the declination "
+     "means nothing, and the pole (-45,190) is the site's antipode "
+     "[vertical-direction]\n"
+     "D.DAT:4:1: warning: the pole (90,190) lies within a tenth of a degree "
+     "of the geographic north pole: its longitude, 190, means nothing "
+     "[pole-longitude-meaningless]\n"},
+};
+
+class Finding : public ::testing::TestWithParam<FindingCase> {};
+
+TEST_P(Finding, GivesExactlyTheseLines) {
+  EXPECT_EQ(findings(GetParam().data), GetParam().lines);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Finding, ::testing::ValuesIn(FINDING_CASES),
+                         [](const auto& param) { return param.param.name; });
+
+TEST(CheckReport, SummaryCountsRecordsByTagAndFindingsByDiagnostic) {
+  constexpr std::string_view DATA =
+      "COL,SG,3,T\r\nXYZ,1\r\nBLO,1,0,9,0,0,999,120,30\r\n"
+      "BPB,2,0,9,0,0,100,120,30\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
+      "LAV,0,1,2,3\r\nLAV,5,1,2,3\r\nSIT,1,2";
+  CheckResult result = checkData(DATA);
+  EXPECT_EQ(checkStatus(result), 1);
+  std::string report = formatReport("D.DAT", DATA, result, false);
+  std::size_t summary = report.rfind('\n', report.rfind('\n') - 1);
+  summary = report.rfind('\n', summary - 1) + 1;
+  EXPECT_EQ(report.substr(summary),
+            "D.DAT: 8 records (1 COL, 1 SIT, 1 BLO, 1 BPB, 1 AMO, 2 LAV, 1 "
+            "foreign)\n"
+            "D.DAT: 1 error, 2 warnings, 1 note (1 cut-short, 1 foreign-tag, "
+            "1 compass-disagree, 1 compass-missing)\n");
+  EXPECT_EQ(formatReport("D.DAT", DATA, result, true),
+            "D.DAT:8:1: error: SIT record cut short by the end of the file "
+            "before its second of the three site numbers; tervix stops with "
+            "\"Input past end of file\" here [cut-short]\n");
+}
+
+TEST(CheckReport, EmptyFileHasNoRecordsAndNoFindings) {
+  CheckResult result = checkData("");
+  EXPECT_EQ(checkStatus(result), 0);
+  EXPECT_EQ(formatReport("D.DAT", "", result, false),
+            "D.DAT: 0 records\nD.DAT: 0 errors, 0 warnings, 0 notes\n");
+  EXPECT_EQ(formatReport("D.DAT", "", result, true), "");
+}
+
+TEST(CheckReport, WarningsAloneLeaveTheStatusZero) {
+  EXPECT_EQ(checkStatus(checkData("REM,x\r\n")), 0);
+}
+
+TEST(TextPositions, LinesEndAtLfAndColumnsCountBytesFromOne) {
+  TextPositions positions("ab\r\ncd\n\nx");
+  struct PositionCase {
+    std::uint64_t offset, line, column;
+  };
+  constexpr PositionCase CASES[] = {{0, 1, 1}, {2, 1, 3}, {3, 1, 4}, {4, 2, 1},
+                                    {6, 2, 3}, {7, 3, 1}, {8, 4, 1}, {9, 4, 2}};
+  for (const PositionCase& c : CASES) {
+    SCOPED_TRACE(c.offset);
+    EXPECT_EQ(positions.at(c.offset).line, c.line);
+    EXPECT_EQ(positions.at(c.offset).column, c.column);
+  }
+}
+
+TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnostic) {
+  for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
+    auto id = static_cast<DiagnosticId>(i);
+    const DiagnosticInfo& info = diagnosticInfo(id);
+    SCOPED_TRACE(info.name);
+    EXPECT_EQ(info.id, id);
+    CheckResult result = checkData(info.example);
+    bool found = false;
+    for (const Diagnostic& d : result.diagnostics) found |= d.id == id;
+    EXPECT_TRUE(found);
+  }
+}
+
+TEST(QuotedText, ShowsControlBytesAndCutsLongTexts) {
+  EXPECT_EQ(quotedText(std::string_view("a\"\\\t\r\n\0\x1a\xe9", 9)),
+            "a\\\"\\\\\\t\\r\\n\\0\\x1A\\xE9");
+  EXPECT_EQ(quotedText("abcdef", 3), "abc...");
+}
+
+}  // namespace
+}  // namespace tervix
