@@ -8,36 +8,22 @@
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/listers.h"
+#include "records/record_dispatch.h"
+#include "records/record_source.h"
 
 namespace tervix {
 namespace {
 
+// The collection record is read by its read part, as the checker reads it.
 void listCollectionRecord(ListingRun& run) {
-  run.context.collectionCode.assign(
-      run.reader.readTextField(sites::COLLECTION_CODE));
-  run.reader.readNumberField(sites::COLLECTION_NUMBER);
-  std::string_view title = run.reader.readTextField(sites::COLLECTION_TITLE);
-
-  // The collection line needs no option word.
-  ListingWriter& out = run.writer;
-  out.writeText(QUOTE);
-  out.writeText("COLECAO");
-  out.writeText(QUOTE_BLANK_QUOTE);
-  out.writeText(run.context.collectionCode);
-  out.writeText(QUOTE_BLANK_QUOTE);
-  out.writeText(title);
-  out.writeText(QUOTE);
-  out.endLine();
+  RecordSource source(run.reader, run.context);
+  writeCollectionRecord(run, readCollectionRecord(source));
 }
 
 }  // namespace
 
 std::string recordTag(std::string_view firstField) {
-  std::string tag(firstField.substr(0, 3));
-  for (char& c : tag) {
-    if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
-  }
-  return tag;
+  return makeRecordTag(firstField);
 }
 
 namespace {

@@ -16,6 +16,7 @@ CollectionRecord readCollectionRecord(RecordSource& source) {
 }
 
 void writeCollectionRecord(ListingRun& run, const CollectionRecord& record) {
+  // The collection line needs no option word.
   ListingWriter& out = run.writer;
   out.writeText(QUOTE);
   out.writeText("COLECAO");
