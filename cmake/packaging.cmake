@@ -1,11 +1,15 @@
-# Installation of the manual page and the Debian package of tervix. The
-# program itself is installed by the top-level CMakeLists.txt (bin/tervix).
+# Installation of the manual pages and the Debian package of tervix. The
+# programs themselves are installed by the top-level CMakeLists.txt
+# (bin/tervix, bin/tervix-check).
 #
-#   cmake --install BUILD --prefix PREFIX   bin/tervix, share/man/man1/tervix.1
+#   cmake --install BUILD --prefix PREFIX   bin/tervix, bin/tervix-check,
+#                                           share/man/man1/tervix.1,
+#                                           share/man/man1/tervix-check.1
 #   cd BUILD && cpack -G DEB                tervix_VERSION_ARCH.deb
 include(GNUInstallDirs)
 
 install(FILES ${PROJECT_SOURCE_DIR}/doc/tervix.1
+              ${PROJECT_SOURCE_DIR}/doc/tervix-check.1
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 set(CPACK_GENERATOR DEB)
@@ -24,7 +28,9 @@ of rock samples (sites, block and cylinder orientations, samples,\n\
 measurements, directions and site mean directions) and writes a listing of\n\
 the record kinds named on the command line to a file or to the printer,\n\
 with site coordinates, dipole inclinations, reconciled orientation\n\
-azimuths and virtual geomagnetic poles worked out on the way.")
+azimuths and virtual geomagnetic poles worked out on the way.\n\
+tervix-check reads a data file the same way and reports, line and column,\n\
+where the listing would not show what was meant.")
 # The package holds a stripped program; the build directory keeps the one
 # with its debugging information.
 set(CPACK_STRIP_FILES TRUE)
