@@ -191,7 +191,7 @@ class Checker {
     {
       FieldReader reader(platform, platform.openForReading("").handle);
       setFailureFiles(nullptr, &reader);
-      RecordSource source(reader, context_, &trace_);
+      TracedRecordSource source(reader, context_, trace_);
       RecordRead record;
       try {
         while (!reader.atEndOfData(sites::RECORD_END_TEST)) {

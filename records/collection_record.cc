@@ -7,7 +7,8 @@
 
 namespace tervix {
 
-CollectionRecord readCollectionRecord(RecordSource& source) {
+template <bool TRACED>
+CollectionRecord readCollectionRecord(BasicRecordSource<TRACED>& source) {
   CollectionRecord record;
   source.context().collectionCode.assign(source.text(sites::COLLECTION_CODE));
   record.number = source.number(sites::COLLECTION_NUMBER);
@@ -27,5 +28,8 @@ void writeCollectionRecord(ListingRun& run, const CollectionRecord& record) {
   out.writeText(QUOTE);
   out.endLine();
 }
+
+template CollectionRecord readCollectionRecord(RecordSource& source);
+template CollectionRecord readCollectionRecord(TracedRecordSource& source);
 
 }  // namespace tervix

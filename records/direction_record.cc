@@ -12,7 +12,8 @@
 
 namespace tervix {
 
-DirectionRecord readDirectionRecord(RecordSource& source) {
+template <bool TRACED>
+DirectionRecord readDirectionRecord(BasicRecordSource<TRACED>& source) {
   DirectionRecord record;
   record.declination = source.number(sites::DIR_DECLINATION);
   record.inclination = source.number(sites::DIR_INCLINATION);
@@ -47,5 +48,8 @@ void listDirectionRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
   writeDirectionRecord(run, readDirectionRecord(source));
 }
+
+template DirectionRecord readDirectionRecord(RecordSource& source);
+template DirectionRecord readDirectionRecord(TracedRecordSource& source);
 
 }  // namespace tervix

@@ -135,7 +135,8 @@ void writeDirectionLine(ListingWriter& writer, std::string_view label,
 
 }  // namespace
 
-MeanDirectionRecord readMeanDirectionRecord(RecordSource& source) {
+template <bool TRACED>
+MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source) {
   MeanDirectionRecord record;
   record.declination = source.number(sites::MEAN_DECLINATION);
   record.inclination = source.number(sites::MEAN_INCLINATION);
@@ -167,5 +168,9 @@ void listMeanDirectionRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
   writeMeanDirectionRecord(run, readMeanDirectionRecord(source));
 }
+
+template MeanDirectionRecord readMeanDirectionRecord(RecordSource& source);
+template MeanDirectionRecord readMeanDirectionRecord(
+    TracedRecordSource& source);
 
 }  // namespace tervix

@@ -80,7 +80,8 @@ Reconciled orientationAzimuth(float sunAzimuth, float magneticAzimuth,
 
 }  // namespace
 
-OrientationRecord readOrientationRecord(RecordSource& source,
+template <bool TRACED>
+OrientationRecord readOrientationRecord(BasicRecordSource<TRACED>& source,
                                         std::string_view tag) {
   OrientationRecord record;
   record.blockGroup = tag == "BLO" || tag == "BPB";
@@ -184,5 +185,10 @@ void listOrientationRecord(ListingRun& run, std::string_view tag) {
   RecordSource source(run.reader, run.context);
   writeOrientationRecord(run, readOrientationRecord(source, tag));
 }
+
+template OrientationRecord readOrientationRecord(RecordSource& source,
+                                                 std::string_view tag);
+template OrientationRecord readOrientationRecord(TracedRecordSource& source,
+                                                 std::string_view tag);
 
 }  // namespace tervix

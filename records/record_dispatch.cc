@@ -28,7 +28,7 @@ RecordKind recordKind(std::string_view tag) {
   return tag.empty() ? RecordKind::EMPTY : RecordKind::FOREIGN;
 }
 
-void readRecord(RecordSource& source, RecordRead& record) {
+void readRecord(TracedRecordSource& source, RecordRead& record) {
   record.tag = makeRecordTag(source.text(sites::RECORD_TAG));
   record.kind = recordKind(record.tag);
   RecordFields& fields = record.fields;

@@ -12,7 +12,9 @@
 
 namespace tervix {
 
-class RecordSource;
+template <bool TRACED>
+class BasicRecordSource;
+using TracedRecordSource = BasicRecordSource<true>;
 
 // The kinds of record, in the order in which their tags are compared.
 enum class RecordKind {
@@ -57,7 +59,7 @@ struct RecordRead {
 // before the fields are read, so they tell which record a stop cut short.
 // Stops as the read parts do, and with INPUT_PAST_END_OF_FILE when the
 // first field or a foreign record's line finds the data ended.
-void readRecord(RecordSource& source, RecordRead& record);
+void readRecord(TracedRecordSource& source, RecordRead& record);
 
 }  // namespace tervix
 

@@ -43,7 +43,7 @@ class RecordReading : public ::testing::Test {
     platform_.files["DADOS.DAT"] = std::string(data);
     setFailurePlatform(&platform_);
     reader_.emplace(platform_, platform_.openForReading("DADOS.DAT").handle);
-    source_.emplace(*reader_, context_, &trace_);
+    source_.emplace(*reader_, context_, trace_);
   }
   void TearDown() override { setFailurePlatform(nullptr); }
 
@@ -51,7 +51,7 @@ class RecordReading : public ::testing::Test {
   ListingContext context_;
   FieldTrace trace_;
   std::optional<FieldReader> reader_;
-  std::optional<RecordSource> source_;
+  std::optional<TracedRecordSource> source_;
   RecordRead record_;
 };
 

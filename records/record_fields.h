@@ -11,7 +11,8 @@
 
 namespace tervix {
 
-class RecordSource;
+template <bool TRACED>
+class BasicRecordSource;
 
 // COL. The code goes to collectionCode.
 struct CollectionRecord {
@@ -136,18 +137,29 @@ struct DirectionRecord {
 
 // The read parts; each is called right behind the record's tag field. They
 // stop as the FieldReader does on the fields they read, and as their
-// computations do (an arithmetic failure of a wild value).
-CollectionRecord readCollectionRecord(RecordSource& source);
-SiteRecord readSiteRecord(RecordSource& source);
+// computations do (an arithmetic failure of a wild value). Each is defined
+// for the listing's source and for the checker's traced one.
+template <bool TRACED>
+CollectionRecord readCollectionRecord(BasicRecordSource<TRACED>& source);
+template <bool TRACED>
+SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source);
 // `tag` is the record's three-character tag, upper-cased ("BLO", "BPB", ...).
-OrientationRecord readOrientationRecord(RecordSource& source,
+template <bool TRACED>
+OrientationRecord readOrientationRecord(BasicRecordSource<TRACED>& source,
                                         std::string_view tag);
-MeanDirectionRecord readMeanDirectionRecord(RecordSource& source);
-SampleRecord readSampleRecord(RecordSource& source);
-MeasurementRecord readMeasurementRecord(RecordSource& source);
-SusceptibilityRecord readSusceptibilityRecord(RecordSource& source);
-AnisotropyRecord readAnisotropyRecord(RecordSource& source);
-DirectionRecord readDirectionRecord(RecordSource& source);
+template <bool TRACED>
+MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source);
+template <bool TRACED>
+SampleRecord readSampleRecord(BasicRecordSource<TRACED>& source);
+template <bool TRACED>
+MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source);
+template <bool TRACED>
+SusceptibilityRecord readSusceptibilityRecord(
+    BasicRecordSource<TRACED>& source);
+template <bool TRACED>
+AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source);
+template <bool TRACED>
+DirectionRecord readDirectionRecord(BasicRecordSource<TRACED>& source);
 
 }  // namespace tervix
 

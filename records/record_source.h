@@ -31,13 +31,18 @@ struct FieldTrace {
   std::vector<TracedRequest> requests;
 };
 
-// Forwards each request to the FieldReader unchanged; with a trace, notes it
-// there first. Without one, the note is a test of a null pointer.
-class RecordSource {
+// Forwards each request to the FieldReader unchanged. The traced source
+// notes each request in a FieldTrace first; the listing's source has no
+// trace, and its notes compile to nothing.
+template <bool TRACED>
+class BasicRecordSource {
  public:
-  RecordSource(FieldReader& reader, ListingContext& context,
-               FieldTrace* trace = nullptr)
-      : reader_(reader), context_(context), trace_(trace) {}
+  BasicRecordSource(FieldReader& reader,
+                    ListingContext& context) requires(!TRACED)
+      : reader_(reader), context_(context), trace_(nullptr) {}
+  BasicRecordSource(FieldReader& reader, ListingContext& context,
+                    FieldTrace& trace) requires(TRACED)
+      : reader_(reader), context_(context), trace_(&trace) {}
 
   FieldReader& reader() { return reader_; }
   ListingContext& context() { return context_; }
@@ -45,7 +50,7 @@ class RecordSource {
   // Notes a request that the caller then makes itself (a degree text, read
   // byte by byte).
   void note(RequestKind kind, FailureSite site) {
-    if (trace_ != nullptr) {
+    if constexpr (TRACED) {
       trace_->requests.push_back({kind, site, reader_.bytesConsumed()});
     }
   }
@@ -58,7 +63,7 @@ class RecordSource {
   float number(FailureSite site) {
     note(RequestKind::NUMBER, site);
     float value = reader_.readNumberField(site);
-    if (trace_ != nullptr) trace_->requests.back().number = value;
+    if constexpr (TRACED) trace_->requests.back().number = value;
     return value;
   }
 
@@ -72,6 +77,10 @@ class RecordSource {
   ListingContext& context_;
   FieldTrace* trace_;
 };
+
+// The listing's source, and the checker's.
+using RecordSource = BasicRecordSource<false>;
+using TracedRecordSource = BasicRecordSource<true>;
 
 }  // namespace tervix
 

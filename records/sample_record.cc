@@ -35,7 +35,8 @@ bool isSampleListed(const OptionSet& options, bool cylinder) {
 
 }  // namespace
 
-SampleRecord readSampleRecord(RecordSource& source) {
+template <bool TRACED>
+SampleRecord readSampleRecord(BasicRecordSource<TRACED>& source) {
   SampleRecord record;
   source.context().sampleId.assign(source.text(sites::SAMPLE_ID));
   record.sampleNumber = source.number(sites::SAMPLE_NUMBER);
@@ -99,5 +100,8 @@ void listSampleRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
   writeSampleRecord(run, readSampleRecord(source));
 }
+
+template SampleRecord readSampleRecord(RecordSource& source);
+template SampleRecord readSampleRecord(TracedRecordSource& source);
 
 }  // namespace tervix

@@ -21,7 +21,9 @@ namespace {
 // sign stays visible even for minus zero. Only blanks in front are dropped;
 // a comma that starts the text does not end it, and line ends inside it are
 // kept.
-std::string scanDegreeText(RecordSource& source, FailureSite site) {
+template <bool TRACED>
+std::string scanDegreeText(BasicRecordSource<TRACED>& source,
+                           FailureSite site) {
   source.note(RequestKind::DEGREE_TEXT, site);
   FieldReader& reader = source.reader();
   char c = reader.readChar(site);
@@ -62,7 +64,8 @@ float roundedHalfUp(float value, FailureSite site) {
 
 }  // namespace
 
-SiteRecord readSiteRecord(RecordSource& source) {
+template <bool TRACED>
+SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source) {
   ListingContext& context = source.context();
   SiteRecord record;
 
@@ -145,5 +148,8 @@ void listSiteRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
   writeSiteRecord(run, readSiteRecord(source));
 }
+
+template SiteRecord readSiteRecord(RecordSource& source);
+template SiteRecord readSiteRecord(TracedRecordSource& source);
 
 }  // namespace tervix

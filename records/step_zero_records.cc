@@ -42,8 +42,9 @@ void writeTriple(ListingWriter& writer, float first, float second,
   writer.writeCompact(third);
 }
 
-Axis readAxis(RecordSource& source, FailureSite first, FailureSite second,
-              FailureSite third) {
+template <bool TRACED>
+Axis readAxis(BasicRecordSource<TRACED>& source, FailureSite first,
+              FailureSite second, FailureSite third) {
   Axis axis;
   axis.first = source.number(first);
   axis.second = source.number(second);
@@ -61,7 +62,8 @@ void writeAxis(ListingWriter& writer, std::string_view label,
 
 }  // namespace
 
-MeasurementRecord readMeasurementRecord(RecordSource& source) {
+template <bool TRACED>
+MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source) {
   MeasurementRecord record;
   record.stepText.assign(source.text(sites::LAV_STEP));
   record.declination = source.number(sites::LAV_DECLINATION);
@@ -86,7 +88,9 @@ void listMeasurementRecord(ListingRun& run) {
   writeMeasurementRecord(run, readMeasurementRecord(source));
 }
 
-SusceptibilityRecord readSusceptibilityRecord(RecordSource& source) {
+template <bool TRACED>
+SusceptibilityRecord readSusceptibilityRecord(
+    BasicRecordSource<TRACED>& source) {
   SusceptibilityRecord record;
   record.stepText.assign(source.text(sites::SUS_STEP));
   record.susceptibility = source.number(sites::SUS_SUSCEPTIBILITY);
@@ -108,7 +112,8 @@ void listSusceptibilityRecord(ListingRun& run) {
   writeSusceptibilityRecord(run, readSusceptibilityRecord(source));
 }
 
-AnisotropyRecord readAnisotropyRecord(RecordSource& source) {
+template <bool TRACED>
+AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source) {
   AnisotropyRecord record;
   record.stepText.assign(source.text(sites::ANI_STEP));
   record.maximum =
@@ -138,5 +143,13 @@ void listAnisotropyRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
   writeAnisotropyRecord(run, readAnisotropyRecord(source));
 }
+
+template MeasurementRecord readMeasurementRecord(RecordSource& source);
+template MeasurementRecord readMeasurementRecord(TracedRecordSource& source);
+template SusceptibilityRecord readSusceptibilityRecord(RecordSource& source);
+template SusceptibilityRecord readSusceptibilityRecord(
+    TracedRecordSource& source);
+template AnisotropyRecord readAnisotropyRecord(RecordSource& source);
+template AnisotropyRecord readAnisotropyRecord(TracedRecordSource& source);
 
 }  // namespace tervix
