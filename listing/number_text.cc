@@ -243,10 +243,9 @@ char* putShownDigits(char* out, const Digits& d) {
 // digits shown are q = floor(x / 10^(L - 6)), plus one when the sixteen-digit
 // rounding (to nearest, ties to even) of the rest leaves 5 or more in the
 // eighth place: exactly when the fraction f of x / 10^(L - 6) is at least
-// 0.4999999995, a tie there going up to the even 500000000. For a normal
-// float x = m x 2^e below 2^23 (so e < 0) and at least 1E-13, m x 10^(6 - L)
-// fits 128 bits and q and f come from it by a shift. The digits end as
-// ASCII bytes in one word, most significant first; the eighth byte is "0".
+// 0.4999999995, a tie there going up to the even 500000000. q and f come
+// from the exact product m x 10^(6 - L) by a shift. The digits end as ASCII
+// bytes in one word, most significant first; the eighth byte is "0".
 struct ShownWord {
   std::uint64_t digits;
   int count;
@@ -279,31 +278,70 @@ std::uint64_t eightDigitWord(std::uint32_t value) {
   return merged + ASCII_ZEROS;
 }
 
+// The binades the short cut takes: normal floats from 2^-17 (above 1E-6) up
+// to 2^23. There m x 10^(6 - L) stays below 2^64, and x = m / 2^shift with a
+// shift from 1 to 40.
+constexpr int FAST_LOWEST_BIASED = 110;
+constexpr int FAST_END_BIASED = 150;
+constexpr int FAST_MAX_SHIFT = FAST_END_BIASED - FAST_LOWEST_BIASED;
+
+// Per binade: the lead power of its smallest value, and the smallest
+// mantissa (from 2^23; 2^24 for none) whose value reaches the next power of
+// ten, found by exact integer comparison.
+struct Binade {
+  std::uint32_t nextDecade;
+  int lead;
+};
+
+constexpr std::array<Binade, FAST_END_BIASED - FAST_LOWEST_BIASED> BINADES = [] {
+  std::array<Binade, FAST_END_BIASED - FAST_LOWEST_BIASED> binades{};
+  for (int biased = FAST_LOWEST_BIASED; biased < FAST_END_BIASED; ++biased) {
+    // floor(log10(2^(biased - 127))), exact over these exponents.
+    const int lead = ((biased - 127) * 78913) >> 18;
+    const int shift = FAST_END_BIASED - biased;
+    const int next = lead + 1;
+    // m / 2^shift >= 10^next
+    Wide threshold = 0;
+    if (next >= 0) {
+      threshold = WIDE_POWERS_OF_TEN[static_cast<std::size_t>(next)] << shift;
+    } else {
+      const Wide power = WIDE_POWERS_OF_TEN[static_cast<std::size_t>(-next)];
+      threshold = ((Wide{1} << shift) + power - 1) / power;
+    }
+    const Wide none = Wide{1} << 24;
+    binades[static_cast<std::size_t>(biased - FAST_LOWEST_BIASED)] = {
+        static_cast<std::uint32_t>(threshold < none ? threshold : none), lead};
+  }
+  return binades;
+}();
+
+// The least rest (the bits below the point, over 2^shift) with a fraction of
+// at least 0.4999999995; that bound times 2^shift is never a whole number.
+constexpr std::array<std::uint64_t, FAST_MAX_SHIFT + 1> ROUNDING_REST = [] {
+  std::array<std::uint64_t, FAST_MAX_SHIFT + 1> rests{};
+  for (int shift = 0; shift <= FAST_MAX_SHIFT; ++shift) {
+    rests[static_cast<std::size_t>(shift)] = static_cast<std::uint64_t>(
+        (Wide{TEN_TO_9 - 1} << shift) / (2 * TEN_TO_9) + 1);
+  }
+  return rests;
+}();
+
 bool shownWord(float magnitude, ShownWord& result) {
   const auto bits = std::bit_cast<std::uint32_t>(magnitude);
   const int biased = static_cast<int>(bits >> 23);
-  // From 2^-43 (below 1E-13) up to 2^23.
-  if (biased < 84 || biased >= 150) return false;
+  if (biased < FAST_LOWEST_BIASED || biased >= FAST_END_BIASED) return false;
   const std::uint64_t m = (bits & 0x7FFFFFu) | 0x800000u;
-  const int shift = 150 - biased;  // x = m / 2^shift
-  // floor(log10(2^(biased - 127))): the lead power or one below it.
-  int lead = ((biased - 127) * 78913) >> 18;
-  Wide scaled = 0;
-  std::uint64_t shown = 0;
-  for (;;) {
-    const int scale = 6 - lead;
-    if (scale < 0 || scale >= static_cast<int>(POWERS_OF_TEN.size())) {
-      return false;
-    }
-    scaled = Wide{m} * POWERS_OF_TEN[static_cast<std::size_t>(scale)];
-    shown = static_cast<std::uint64_t>(scaled >> shift);
-    if (shown < SHOWN_LIMIT) break;
-    ++lead;
-  }
-  if (shown < SHOWN_LIMIT / 10) return false;  // never, by the estimate above
-  // f >= 0.4999999995, that is 2 x 10^9 x rest >= (10^9 - 1) x 2^shift.
-  const Wide rest = scaled - (Wide{shown} << shift);
-  if (rest * (2 * TEN_TO_9) >= Wide{TEN_TO_9 - 1} << shift &&
+  const int shift = FAST_END_BIASED - biased;
+  const Binade& binade =
+      BINADES[static_cast<std::size_t>(biased - FAST_LOWEST_BIASED)];
+  int lead = binade.lead + (m >= binade.nextDecade ? 1 : 0);
+  const std::uint64_t scaled =
+      m * POWERS_OF_TEN[static_cast<std::size_t>(SHOWN_DIGITS - 1 - lead)];
+  std::uint64_t shown = scaled >> shift;
+  const std::uint64_t rest = scaled & ((std::uint64_t{1} << shift) - 1);
+  // Never, by the lead power found above.
+  if (shown < SHOWN_LIMIT / 10 || shown >= SHOWN_LIMIT) return false;
+  if (rest >= ROUNDING_REST[static_cast<std::size_t>(shift)] &&
       ++shown == SHOWN_LIMIT) {
     shown = SHOWN_LIMIT / 10;
     ++lead;
