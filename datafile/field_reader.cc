@@ -4,9 +4,16 @@
 #include "datafile/field_reader.h"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "datafile/number_value.h"
 
@@ -33,6 +40,76 @@ constexpr StopTable TEXT_STOPS = stopsAt(",\r\n");
 constexpr StopTable NUMBER_STOPS = stopsAt(", \r\n");
 constexpr StopTable QUOTED_STOPS = stopsAt("\"");
 constexpr StopTable LINE_STOPS = stopsAt("\r\n");
+
+// The first byte from `from` on that ends an unquoted text field or needs a
+// closer look (a comma, a CR, an LF, a NUL or the end-of-file character), or
+// `end` when there is none. Sixteen bytes are compared at a time.
+const char* findTextStop(const char* from, const char* end) {
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i endOfFile = _mm_set1_epi8(static_cast<char>(END_OF_FILE_CHARACTER));
+  while (end - from >= 16) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+    const __m128i stops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)),
+            _mm_cmpeq_epi8(bytes, endOfFile)));
+    const int mask = _mm_movemask_epi8(stops);
+    if (mask != 0) return from + std::countr_zero(static_cast<unsigned>(mask));
+    from += 16;
+  }
+#endif
+  while (from != end && !TEXT_STOPS[static_cast<unsigned char>(*from)]) ++from;
+  return from;
+}
+
+// Plain number fields are read a word of eight bytes at a time.
+constexpr int WORD_BYTES = 8;
+// What a plain number field may take of the block: blanks aside, a sign, a
+// word of whole digits, the point and a word of fraction digits, with room.
+constexpr std::ptrdiff_t PLAIN_NUMBER_ROOM = 24;
+constexpr std::uint64_t ASCII_ZEROS = 0x3030303030303030;
+constexpr std::array<std::uint64_t, WORD_BYTES> WORD_POWERS_OF_TEN = {
+    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
+
+static_assert(std::endian::native == std::endian::little,
+              "a word's first byte is its lowest");
+static_assert(2 * (WORD_BYTES - 1) <= EXACT_DECIMAL_DIGITS);
+
+std::uint64_t loadWord(const char* bytes) {
+  std::uint64_t word;
+  std::memcpy(&word, bytes, sizeof word);
+  return word;
+}
+
+// How many bytes at the start of the word are digits; 8 when all are.
+int leadingDigits(std::uint64_t word) {
+  // A digit becomes its value, 0 to 9; any other byte a value from 10 up,
+  // whose byte then gets its high bit set. A carry out of a marked byte
+  // disturbs only the bytes behind it, which do not count.
+  const std::uint64_t values = word ^ ASCII_ZEROS;
+  const std::uint64_t marks =
+      ((values + 0x7676767676767676) | values) & 0x8080808080808080;
+  return marks == 0 ? WORD_BYTES : std::countr_zero(marks) / 8;
+}
+
+// The number written by the first `count` bytes of the word, all digits, for
+// a count below 8: the digits are moved to the top, behind zeros, and then
+// joined in pairs, in fours and in eights, all lanes at once.
+std::uint64_t digitsValue(std::uint64_t word, int count) {
+  if (count == 0) return 0;
+  std::uint64_t values = (word ^ ASCII_ZEROS) << (8 * (WORD_BYTES - count));
+  values = values * 10 + (values >> 8);
+  values = ((values & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
+            ((values >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
+           32;
+  return values;
+}
 
 // The value of a text field from its collected bytes.
 std::string_view textFieldValue(std::string_view text) {
@@ -258,42 +335,70 @@ void FieldReader::finishLineEnd(FailureSite site) {
   if (byte != '\n' && byte != END_OF_DATA) unreadByte();
 }
 
-bool FieldReader::atEndOfData(FailureSite site) {
+bool FieldReader::atEndOfDataSlowly(FailureSite site) {
   if (readByte(site) == END_OF_DATA) return true;
   unreadByte();
   return false;
 }
 
+inline bool FieldReader::readPlainTextInBlock(std::string_view& value) {
+  const char* block = buffer_.get();
+  const char* end = block + limit_;
+  const char* start = block + position_;
+  while (start != end && *start == ' ') ++start;
+  // A TAB or a quote in front brings in the value rule of quoted fields.
+  if (start == end || *start == '"' || *start == '\t') return false;
+  const char* stop = findTextStop(start, end);
+  if (stop == end || static_cast<std::size_t>(stop - start) > MAX_TEXT_LENGTH) {
+    return false;
+  }
+  const char* next = stop + 1;
+  if (*stop == '\r') {
+    if (next == end) return false;
+    if (*next == '\n') ++next;
+  } else if (*stop != ',') {
+    return false;  // a NUL, an LF or the end of the data
+  }
+  while (stop != start && stop[-1] == ' ') --stop;
+  value = {start, static_cast<std::size_t>(stop - start)};
+  position_ = static_cast<std::size_t>(next - block);
+  return true;
+}
+
 std::string_view FieldReader::readTextField(FailureSite site) {
+  if (std::string_view value; readPlainTextInBlock(value)) return value;
+  return readTextFieldSlowly(site);
+}
+
+std::string_view FieldReader::readTextFieldSlowly(FailureSite site) {
   return textFieldValue(scanField(FieldKind::TEXT, site));
 }
 
-bool FieldReader::readPlainNumberInBlock(float& value) {
+inline bool FieldReader::readPlainNumberInBlock(float& value) {
   const char* block = buffer_.get();
   const char* end = block + limit_;
   const char* next = block + position_;
   while (next != end && *next == ' ') ++next;
-  if (next == end) return false;
+  // The digits are taken eight bytes at a time from the block itself.
+  if (end - next < PLAIN_NUMBER_ROOM) return false;
   const bool negative = *next == '-';
   if (negative || *next == '+') ++next;
-  std::uint64_t mantissa = 0;
-  int digitCount = 0;
-  int fractionDigits = -1;  // -1 until the point
-  for (; next != end; ++next) {
-    const unsigned digit = static_cast<unsigned char>(*next) - unsigned{'0'};
-    if (digit < 10) {
-      mantissa = mantissa * 10 + digit;
-      ++digitCount;
-      if (fractionDigits >= 0) ++fractionDigits;
-    } else if (*next == '.' && fractionDigits < 0) {
-      fractionDigits = 0;
-    } else {
-      break;
-    }
+  const std::uint64_t wholeWord = loadWord(next);
+  const int wholeDigits = leadingDigits(wholeWord);
+  if (wholeDigits == WORD_BYTES) return false;
+  std::uint64_t mantissa = digitsValue(wholeWord, wholeDigits);
+  next += wholeDigits;
+  int fractionDigits = 0;
+  if (*next == '.') {
+    const std::uint64_t fractionWord = loadWord(++next);
+    fractionDigits = leadingDigits(fractionWord);
+    if (fractionDigits == WORD_BYTES) return false;
+    mantissa = mantissa * WORD_POWERS_OF_TEN[fractionDigits] +
+               digitsValue(fractionWord, fractionDigits);
+    next += fractionDigits;
   }
-  if (next == end || digitCount == 0 || digitCount > EXACT_DECIMAL_DIGITS) {
-    return false;
-  }
+  // At most seven digits either side of the point: within the exact ones.
+  if (wholeDigits + fractionDigits == 0) return false;
   // The field's end, as scanFieldInBlock takes it for a number field.
   if (*next == ',') {
     ++next;
@@ -312,15 +417,19 @@ bool FieldReader::readPlainNumberInBlock(float& value) {
   } else {
     return false;
   }
-  // At most 15 digits never reach beyond the single range.
-  value = static_cast<float>(plainDecimalValue(
-      mantissa, fractionDigits < 0 ? 0 : fractionDigits, negative));
+  // At most 14 digits never reach beyond the single range.
+  value = static_cast<float>(
+      plainDecimalValue(mantissa, fractionDigits, negative));
   position_ = static_cast<std::size_t>(next - block);
   return true;
 }
 
 float FieldReader::readNumberField(FailureSite site) {
   if (float value; readPlainNumberInBlock(value)) return value;
+  return readNumberFieldSlowly(site);
+}
+
+float FieldReader::readNumberFieldSlowly(FailureSite site) {
   float value = singleOfNumberField(
       numberValue(scanField(FieldKind::NUMBER, site), site), site);
   // A tiny negative number reads as 0, not as a negative zero.

@@ -28,8 +28,14 @@ class FieldReader {
   ~FieldReader();
 
   // True when the next byte would be the end of the data (the physical end
-  // or an end-of-file character, 26). Consumes nothing.
-  bool atEndOfData(FailureSite site);
+  // or an end-of-file character, 26). Consumes nothing. Inline: the record
+  // loop asks before every record, and mostly the next byte is at hand.
+  bool atEndOfData(FailureSite site) {
+    if (!ended_ && position_ < limit_ && buffer_[position_] != '\x1a') {
+      return false;
+    }
+    return atEndOfDataSlowly(site);
+  }
 
   // The next field as a text. The view stays valid until the next request.
   // Stops with INPUT_PAST_END_OF_FILE when only blanks, or nothing, are left.
@@ -56,6 +62,11 @@ class FieldReader {
   std::uint64_t bytesConsumed() const { return blockStart_ + position_; }
 
  private:
+  // The general paths behind the short cuts, kept out of line so that the
+  // short cuts need no frame of their own.
+  [[gnu::noinline]] bool atEndOfDataSlowly(FailureSite site);
+  [[gnu::noinline]] std::string_view readTextFieldSlowly(FailureSite site);
+  [[gnu::noinline]] float readNumberFieldSlowly(FailureSite site);
   // A field ends at a comma; a number field also at a blank.
   enum class FieldKind { TEXT, NUMBER };
 
@@ -78,6 +89,10 @@ class FieldReader {
   // The common case of scanField; false, consuming nothing, when the field
   // needs the general scan (a NUL, an LF, a block join, the end of the data).
   bool scanFieldInBlock(FieldKind kind, std::string_view& field);
+  // The common text field, unquoted and beginning with neither a TAB nor a
+  // quote, up to a comma or a line end in the current block, delivered
+  // trimmed in place. False, consuming nothing, for any other field.
+  bool readPlainTextInBlock(std::string_view& value);
   // The common number field, read and converted in one pass: blanks, an
   // optional sign, up to 15 digits with at most one point, and the field's
   // end, all in the current block. False, consuming nothing, for any other

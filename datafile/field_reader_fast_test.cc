@@ -1,6 +1,7 @@
-// The short cuts for plain decimals give what the general rules give: in
-// numberValue, whatever byte follows the number, and in readNumberField,
-// which converts a plain field while it scans it, whatever ends the field.
+// The short cuts give what the general rules give: numberValue's for plain
+// decimals, whatever byte follows the number; readNumberField's, which
+// converts a plain field while it scans it, whatever ends the field; and
+// readTextField's, which delivers a plain text field where it lies.
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -58,7 +59,7 @@ double correctlyRounded(std::string_view text) {
   return value == 0.0 ? 0.0 : value;
 }
 
-class NumberValueShortCut : public testing::Test {
+class FieldShortCut : public testing::Test {
  protected:
   void SetUp() override {
     setFailurePlatform(&platform_);
@@ -69,7 +70,7 @@ class NumberValueShortCut : public testing::Test {
   MemoryPlatform platform_;
 };
 
-TEST_F(NumberValueShortCut, ByteBehindAPlainDecimalEndsIt) {
+TEST_F(FieldShortCut, ByteBehindAPlainDecimalEndsIt) {
   // None of these can continue a number or set a condition on it.
   constexpr std::string_view ENDS[] = {"",  "A", "x", "#", "!", ",",
                                        "-", "+", ".", "\"", "\x1a", "Z9"};
@@ -101,14 +102,14 @@ constexpr BehindCase GOES_ON[] = {
     {"0000000000000001.5", 1.5},
 };
 
-TEST_F(NumberValueShortCut, NumberThatGoesOnTakesTheGeneralRules) {
+TEST_F(FieldShortCut, NumberThatGoesOnTakesTheGeneralRules) {
   for (const BehindCase& c : GOES_ON) {
     SCOPED_TRACE(c.text);
     EXPECT_EQ(numberValue(c.text, TEST_SITE), c.value);
   }
 }
 
-TEST_F(NumberValueShortCut, TypeMarkBehindAPointStillFails) {
+TEST_F(FieldShortCut, TypeMarkBehindAPointStillFails) {
   EXPECT_THROW(numberValue("5.5%", TEST_SITE), ProgramEnded);
   EXPECT_NE(platform_.console.find("Type mismatch"), std::string::npos);
 }
@@ -137,7 +138,7 @@ std::vector<std::string> readFields(MemoryPlatform& platform,
   return results;
 }
 
-TEST_F(NumberValueShortCut, NumberFieldsReadAsWithTheGeneralScan) {
+TEST_F(FieldShortCut, NumberFieldsReadAsWithTheGeneralScan) {
   // Read in blocks of one byte, no field lies in a block and every one takes
   // the general scan and conversion.
   constexpr std::string_view ENDS[] = {
@@ -161,7 +162,77 @@ TEST_F(NumberValueShortCut, NumberFieldsReadAsWithTheGeneralScan) {
   }
 }
 
-TEST_F(NumberValueShortCut, PlainNumberFieldIsTheRoundedDecimal) {
+TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsWithTheGeneralScan) {
+  // Each byte value before the digits, among the whole digits, behind the
+  // point and behind the number, so that only digits count as digits. The
+  // records behind leave the block room for the short cut.
+  constexpr std::string_view ROOM = "0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n";
+  int fastRead = 0;
+  for (int b = 0; b < 256; ++b) {
+    for (std::string_view shape : {"@12.5", "1@2.5", "12.@5", "123.25@",
+                                   "1234567@.5", ".1234567@"}) {
+      SCOPED_TRACE(std::string(shape) + " with byte " + std::to_string(b));
+      std::string bytes(shape);
+      bytes[bytes.find('@')] = static_cast<char>(b);
+      bytes += ",T\r\n";
+      bytes += ROOM;
+      std::vector<std::string> fast = readFields(platform_, bytes, 1 << 16);
+      ASSERT_EQ(readFields(platform_, bytes, 1), fast);
+      if (fast.size() == 21) ++fastRead;
+    }
+  }
+  // Most of them read as seven records to the end.
+  EXPECT_GT(fastRead, 1000);
+}
+
+// Reads `bytes` as text fields, with a single byte after every third one,
+// `blockBytes` at a time.
+std::vector<std::string> readTexts(MemoryPlatform& platform,
+                                   const std::string& bytes,
+                                   std::size_t blockBytes) {
+  platform.files["DADOS.DAT"] = bytes;
+  platform.readChunk = blockBytes;
+  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+  std::vector<std::string> results;
+  try {
+    for (int i = 0; !reader.atEndOfData(TEST_SITE); ++i) {
+      results.emplace_back(reader.readTextField(TEST_SITE));
+      if (i % 3 == 2) results.emplace_back(1, reader.readChar(TEST_SITE));
+    }
+  } catch (const ProgramEnded&) {
+    results.push_back("stop: " + platform.console);
+    platform.console.clear();
+  }
+  return results;
+}
+
+TEST_F(FieldShortCut, TextFieldsReadAsWithTheGeneralScan) {
+  // Mostly plain bytes, with every byte the field rules look at, in fields
+  // short and long (the scan takes sixteen bytes at a time).
+  constexpr std::string_view PLAIN = "abcXYZ019-.;";
+  constexpr std::string_view SPECIAL = " \t\"\r\n\0\x1a,,,,\r\n"sv;
+  std::mt19937_64 random(9);
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    while (bytes.size() < 3000) {
+      std::size_t length = random() % 8 == 0 ? random() % 200 : random() % 24;
+      for (std::size_t i = 0; i < length; ++i) {
+        bool special = random() % 10 == 0;
+        std::string_view from = special ? SPECIAL : PLAIN;
+        // The end-of-file character only now and then.
+        char c = from[random() % from.size()];
+        if (c == '\x1a' && random() % 50 != 0) c = 'e';
+        bytes += c;
+      }
+      bytes += random() % 2 == 0 ? "," : "\r\n";
+    }
+    std::vector<std::string> fast = readTexts(platform_, bytes, 1 << 16);
+    ASSERT_EQ(readTexts(platform_, bytes, 1), fast) << visible(bytes);
+    ASSERT_EQ(readTexts(platform_, bytes, 7), fast) << visible(bytes);
+  }
+}
+
+TEST_F(FieldShortCut, PlainNumberFieldIsTheRoundedDecimal) {
   std::mt19937_64 random(3);
   std::string bytes;
   std::vector<std::string> numbers;

@@ -211,20 +211,21 @@ bool plainShortDecimal(std::string_view text, double& value) {
   const char* end = next + text.size();
   bool negative = false;
   if (next != end && (*next == '-' || *next == '+')) negative = *next++ == '-';
+  // Digits beyond the exact ones only wrap the mantissa; they are refused.
   std::uint64_t mantissa = 0;
-  int digitCount = 0;
+  const char* whole = next;
+  while (next != end && isDigit(*next)) {
+    mantissa = mantissa * 10 + static_cast<std::uint64_t>(*next++ - '0');
+  }
   int fractionDigits = 0;
-  bool point = false;
-  for (; next != end; ++next) {
-    if (isDigit(*next)) {
-      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*next - '0');
-      ++digitCount;
-      if (point) ++fractionDigits;
-    } else if (*next == '.' && !point) {
-      point = true;
-    } else {
-      break;
+  int digitCount = static_cast<int>(next - whole);
+  if (next != end && *next == '.') {
+    const char* fraction = ++next;
+    while (next != end && isDigit(*next)) {
+      mantissa = mantissa * 10 + static_cast<std::uint64_t>(*next++ - '0');
     }
+    fractionDigits = static_cast<int>(next - fraction);
+    digitCount += fractionDigits;
   }
   if (digitCount == 0 || digitCount > EXACT_DIGITS) return false;
   if (next != end) {
@@ -248,16 +249,10 @@ bool plainShortDecimal(std::string_view text, double& value) {
   return true;
 }
 
-}  // namespace
-
-double numberValue(std::string_view text, FailureSite site) {
-  std::size_t start = 0;
-  while (start < text.size() &&
-         (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
-    ++start;
-  }
-  text.remove_prefix(start);
-  if (double value; plainShortDecimal(text, value)) return value;
+// The general rules, for a text behind its leading blanks, TABs and LFs. Kept
+// out of numberValue, so that the short cut needs no frame of its own.
+[[gnu::noinline]] double generalNumberValue(std::string_view text,
+                                            FailureSite site) {
   NumberScanner scanner(text.substr(0, MAX_NUMBER_BYTES));
   ReadNumber number = scanner.take('&') ? readBasedNumber(scanner, site)
                                         : readDecimalNumber(scanner, site);
@@ -280,13 +275,17 @@ double numberValue(std::string_view text, FailureSite site) {
   return number.value;
 }
 
-float toSingle(long double value, FailureSite site) {
-  // The conversion itself rounds once, to nearest with ties to even.
-  float single = static_cast<float>(value);
-  if (std::isnan(value) || std::isinf(single)) {
-    stopWithFailure(FailureKind::OVERFLOW, site);
+}  // namespace
+
+double numberValue(std::string_view text, FailureSite site) {
+  std::size_t start = 0;
+  while (start < text.size() &&
+         (text[start] == ' ' || text[start] == '\t' || text[start] == '\n')) {
+    ++start;
   }
-  return single;
+  text.remove_prefix(start);
+  if (double value; plainShortDecimal(text, value)) return value;
+  return generalNumberValue(text, site);
 }
 
 }  // namespace tervix

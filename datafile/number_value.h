@@ -4,6 +4,7 @@
 #define TERVIX_DATAFILE_NUMBER_VALUE_H_
 
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <string_view>
 
@@ -41,8 +42,14 @@ double numberValue(std::string_view text, FailureSite site);
 
 // The nearest single-precision value, ties to even. Stops with OVERFLOW when
 // the magnitude rounds beyond the largest single, or for a value with no
-// defined result (NaN).
-float toSingle(long double value, FailureSite site);
+// defined result (NaN). Inline: the listers store every formula through it.
+inline float toSingle(long double value, FailureSite site) {
+  // The conversion itself rounds once, to nearest with ties to even; a NaN
+  // stays one and an overflow becomes an infinity.
+  float single = static_cast<float>(value);
+  if (!std::isfinite(single)) stopWithFailure(FailureKind::OVERFLOW, site);
+  return single;
+}
 
 }  // namespace tervix
 
