@@ -632,8 +632,9 @@ class Checker {
     if (std::fabs(mean.inclination) == 90.0f) {
       add(startOf(sites::MEAN_INCLINATION), DiagnosticId::VERTICAL_DIRECTION,
           "the inclination " + number(mean.inclination) +
-              " is vertical: the declination means nothing, and the pole (" +
-              pole + ") is " +
+              " is vertical: the declination means nothing, and tervix "
+              "lists the pole (" +
+              pole + "), " +
               (mean.inclination > 0.0f ? "the site itself"
                                        : "the site's antipode"));
     }
@@ -642,8 +643,8 @@ class Checker {
           "the pole (" + pole +
               ") lies within a tenth of a degree of the geographic " +
               (mean.pole.latitude > 0.0f ? "north" : "south") +
-              " pole: its longitude, " + number(mean.pole.longitude) +
-              ", means nothing");
+              " pole: tervix lists its longitude, " +
+              number(mean.pole.longitude) + ", which means nothing there");
     }
   }
 

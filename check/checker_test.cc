@@ -269,14 +269,14 @@ const FindingCase FINDING_CASES[] = {
      "SIT,1,0,0,0,45,0,0,10,0,0,0,0\r\nMED,12,90,3,A\r\nMED,12,-90,3,A\r\n"
      "MED,0,63.4,3,A\r\nMED,0,63.3,3,A\r\n",
      "D.DAT:2:8: warning: the inclination 90 is vertical: the declination "
-     "means nothing, and the pole (45,10) is the site itself "
+     "means nothing, and tervix lists the pole (45,10), the site itself "
      "[vertical-direction]\n"
      "D.DAT:3:8: warning: the inclination -90 is vertical: the declination "
-     "means nothing, and the pole (-45,190) is the site's antipode "
-     "[vertical-direction]\n"
+     "means nothing, and tervix lists the pole (-45,190), the site's "
+     "antipode [vertical-direction]\n"
      "D.DAT:4:1: warning: the pole (90,190) lies within a tenth of a degree "
-     "of the geographic north pole: its longitude, 190, means nothing "
-     "[pole-longitude-meaningless]\n"},
+     "of the geographic north pole: tervix lists its longitude, 190, which "
+     "means nothing there [pole-longitude-meaningless]\n"},
 };
 
 class Finding : public ::testing::TestWithParam<FindingCase> {};
