@@ -48,13 +48,14 @@ gives_the_version() {
 }
 
 version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$build/CMakeCache.txt")
-cmake --build "$build" --target tervix >/dev/null
+cmake --build "$build" --target tervix tervix-check >/dev/null
 
 # cmake --install.
 cmake --install "$build" --prefix "$work/prefix" >/dev/null
 echo "cmake --install puts under the prefix:"
 (cd "$work/prefix" && find . -type f | sort | sed 's/^/  /')
 check "the prefix holds bin/tervix" test -x "$work/prefix/bin/tervix"
+check "the prefix holds bin/tervix-check" test -x "$work/prefix/bin/tervix-check"
 check "the prefix holds share/man/man1/tervix.1" \
   cmp "$work/prefix/share/man/man1/tervix.1" "$repository/doc/tervix.1"
 
@@ -91,6 +92,10 @@ depends_on_runtime_only() {
 check "the package depends on the C and C++ runtime only" depends_on_runtime_only
 files=$(dpkg-deb --contents "$package" | awk '{ print $NF }')
 check "the package holds usr/bin/tervix" grep -qx './usr/bin/tervix' <<<"$files"
+check "the package holds usr/bin/tervix-check" \
+  grep -qx './usr/bin/tervix-check' <<<"$files"
+check "the package holds usr/share/man/man1/tervix-check.1" \
+  grep -Eqx './usr/share/man/man1/tervix-check\.1(\.gz)?' <<<"$files"
 check "the package holds usr/share/man/man1/tervix.1" \
   grep -Eqx './usr/share/man/man1/tervix\.1(\.gz)?' <<<"$files"
 
@@ -99,6 +104,10 @@ dpkg-deb -x "$package" "$work/root"
 check "the unpacked program gives its version" gives_the_version "$work/root/usr/bin/tervix"
 check "the unpacked program lists the example as expected" \
   lists_the_example "$work/root/usr/bin/tervix"
+# The example's compass readings are chosen to show each azimuth rule, so the
+# checker warns about them; it finds no error there.
+check "the unpacked checker reads the example without errors" \
+  "$work/root/usr/bin/tervix-check" --quiet "$repository/examples/colecao.dat"
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"
