@@ -99,7 +99,7 @@ int leadingDigits(std::uint64_t word) {
 }
 
 // The number written by the first `count` bytes of the word, all digits, for
-// a count below 8: the digits are moved to the top, behind zeros, and then
+// a count up to 8: the digits are moved to the top, behind zeros, and then
 // joined in pairs, in fours and in eights, all lanes at once.
 std::uint64_t digitsValue(std::uint64_t word, int count) {
   if (count == 0) return 0;
@@ -386,16 +386,28 @@ inline bool FieldReader::readPlainNumberInBlock(float& value) {
   const std::uint64_t wholeWord = loadWord(next);
   const int wholeDigits = leadingDigits(wholeWord);
   if (wholeDigits == WORD_BYTES) return false;
-  std::uint64_t mantissa = digitsValue(wholeWord, wholeDigits);
   next += wholeDigits;
+  std::uint64_t mantissa = 0;
   int fractionDigits = 0;
-  if (*next == '.') {
+  if (*next != '.') {
+    mantissa = digitsValue(wholeWord, wholeDigits);
+  } else {
     const std::uint64_t fractionWord = loadWord(++next);
     fractionDigits = leadingDigits(fractionWord);
     if (fractionDigits == WORD_BYTES) return false;
-    mantissa = mantissa * WORD_POWERS_OF_TEN[fractionDigits] +
-               digitsValue(fractionWord, fractionDigits);
     next += fractionDigits;
+    if (wholeDigits + fractionDigits <= WORD_BYTES) {
+      // The digits either side of the point, side by side in one word.
+      const std::uint64_t wholeBytes =
+          (std::uint64_t{1} << (8 * wholeDigits)) - 1;
+      mantissa = digitsValue(
+          (wholeWord & wholeBytes) | fractionWord << (8 * wholeDigits),
+          wholeDigits + fractionDigits);
+    } else {
+      mantissa = digitsValue(wholeWord, wholeDigits) *
+                     WORD_POWERS_OF_TEN[fractionDigits] +
+                 digitsValue(fractionWord, fractionDigits);
+    }
   }
   // At most seven digits either side of the point: within the exact ones.
   if (wholeDigits + fractionDigits == 0) return false;

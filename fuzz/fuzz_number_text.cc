@@ -2,7 +2,9 @@
 // digits numberValue agrees with strtod; the number texts of any finite float
 // keep their shapes, numberText reads back within half a unit of its seventh
 // digit, and the integer short cuts of the texts agree with the general
-// conversion.
+// conversion. The bytes read as a data file of number and text fields give
+// the same in whole blocks as in blocks of one byte, where no field takes
+// the reader's short cuts.
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "datafile/field_reader.h"
 #include "datafile/number_value.h"
 #include "listing/number_text.h"
 #include "platform/memory_platform.h"
@@ -65,6 +68,37 @@ void checkTexts(float value) {
   if (shaped.empty() || shaped.back() != ' ') std::abort();
 }
 
+// The fields of `bytes` read in blocks of `blockBytes`: numbers by their
+// bits, texts and single bytes as they are, and the stop's message.
+std::string readAsFields(std::string_view bytes, std::size_t blockBytes) {
+  using namespace tervix;
+  MemoryPlatform platform;
+  platform.files["DADOS.DAT"] = std::string(bytes);
+  platform.readChunk = blockBytes;
+  setFailurePlatform(&platform);
+  std::string results;
+  {
+    FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+    try {
+      for (int i = 0; !reader.atEndOfData(SITE); ++i) {
+        if (i % 3 == 0) {
+          float value = reader.readNumberField(SITE);
+          results.append(reinterpret_cast<const char*>(&value), sizeof value);
+        } else if (i % 3 == 1) {
+          results += reader.readTextField(SITE);
+        } else {
+          results += reader.readChar(SITE);
+        }
+        results += '|';
+      }
+    } catch (const ProgramEnded&) {
+      results += platform.console;
+    }
+  }
+  setFailurePlatform(nullptr);
+  return results;
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
@@ -75,6 +109,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::memcpy(&value, data, 4);
     checkTexts(value);
   }
+  std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  if (readAsFields(bytes, 1 << 16) != readAsFields(bytes, 1)) std::abort();
   // A plain decimal text: sign, up to 18 digits with one point, exponent.
   std::string text;
   std::size_t digits = 0;
