@@ -44,11 +44,14 @@ constexpr std::uint32_t packedTag(std::string_view tag) {
 std::uint32_t packedRecordTag(std::string_view firstField, char (&bytes)[3],
                               std::size_t& length) {
   length = firstField.size() < 3 ? firstField.size() : 3;
+  std::uint32_t packed = static_cast<std::uint32_t>(length) << 24;
   for (std::size_t i = 0; i < length; ++i) {
     char c = firstField[i];
     bytes[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    packed |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]))
+              << (8 * i);
   }
-  return packedTag({bytes, length}) | static_cast<std::uint32_t>(length) << 24;
+  return packed;
 }
 
 constexpr std::uint32_t tagCode(std::string_view tag) {
