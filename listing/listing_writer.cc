@@ -36,8 +36,7 @@ void ListingWriter::append(std::string_view bytes) {
   if (kind_ == OutputKind::PRINTER) flush(sites::PRINTER_WRITE);
 }
 
-void ListingWriter::commit(std::size_t count) {
-  used_ += count;
+void ListingWriter::settle() {
   if (used_ > BLOCK_SIZE) {
     // The bytes go out in the same blocks as if they had been appended.
     std::size_t beyond = used_ - BLOCK_SIZE;
@@ -54,11 +53,6 @@ void ListingWriter::writeNumber(float value) {
   char* end = putNumberText(value, start);
   *end++ = ' ';
   commit(static_cast<std::size_t>(end - start));
-}
-
-void ListingWriter::writeCompact(float value) {
-  char* start = buffer_.get() + used_;
-  commit(static_cast<std::size_t>(putCompactNumber(value, start) - start));
 }
 
 void ListingWriter::writeTemplate(float value) {

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string_view>
 
+#include "listing/number_text.h"
 #include "platform/platform.h"
 
 namespace tervix {
@@ -37,8 +38,12 @@ class ListingWriter {
   }
   // numberText of the value and one blank.
   void writeNumber(float value);
-  // compactNumber of the value, as a text item.
-  void writeCompact(float value);
+  // compactNumber of the value, as a text item. Inline, like writeText: the
+  // listers write most numbers this way.
+  void writeCompact(float value) {
+    char* start = buffer_.get() + used_;
+    commit(static_cast<std::size_t>(putCompactNumber(value, start) - start));
+  }
   // templateText of the value, its closing blank included.
   void writeTemplate(float value);
   // CR LF.
@@ -58,7 +63,11 @@ class ListingWriter {
   void append(std::string_view bytes);
   // Takes the `count` bytes just written at the end of the collected ones:
   // a full block goes out first, and the printer gets everything at once.
-  void commit(std::size_t count);
+  void commit(std::size_t count) {
+    used_ += count;
+    if (used_ > BLOCK_SIZE || kind_ == OutputKind::PRINTER) settle();
+  }
+  [[gnu::noinline]] void settle();
   // Hands the collected bytes to the platform; the failure, if any.
   std::optional<FailureKind> drain();
   // Drains the collected bytes; stops at `site` when they were not taken.
