@@ -35,7 +35,9 @@ Int toInteger(long double value, FailureSite site) {
   if (!(rounded >= LOWEST && rounded <= HIGHEST)) {
     stopWithFailure(FailureKind::OVERFLOW, site);
   }
-  return static_cast<Int>(rounded);
+  // A whole number in the type's range is exact as a double, whose
+  // conversion needs no change of the x87 rounding mode.
+  return static_cast<Int>(static_cast<double>(rounded));
 }
 
 }  // namespace
