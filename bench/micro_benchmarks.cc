@@ -43,6 +43,15 @@ void BM_NumberText(benchmark::State& state) {
 }
 BENCHMARK(BM_NumberText);
 
+// The general conversion that numberText takes only outside its short cut.
+void BM_GeneralNumberText(benchmark::State& state) {
+  std::size_t i = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(generalNumberText(VALUES[i++ % VALUES.size()]));
+  }
+}
+BENCHMARK(BM_GeneralNumberText);
+
 void BM_TemplateText(benchmark::State& state) {
   std::size_t i = 0;
   for (auto _ : state) {
@@ -77,6 +86,28 @@ void BM_FieldScanning(benchmark::State& state) {
   setFailurePlatform(nullptr);
 }
 BENCHMARK(BM_FieldScanning)->Unit(benchmark::kMillisecond);
+
+// Number fields alone, as the measurement and anisotropy records hold them.
+void BM_NumberFields(benchmark::State& state) {
+  std::string data;
+  while (data.size() < (4 << 20)) {
+    data += "216.1026,-84.8,458.027,0,12.5,-3\r\n";
+  }
+  MemoryPlatform platform;
+  setFailurePlatform(&platform);
+  platform.files["DADOS.DAT"] = data;
+  for (auto _ : state) {
+    FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+    while (!reader.atEndOfData(SITE)) {
+      benchmark::DoNotOptimize(reader.readNumberField(SITE));
+    }
+    reader.close();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(data.size()));
+  setFailurePlatform(nullptr);
+}
+BENCHMARK(BM_NumberFields)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tervix

@@ -41,32 +41,21 @@ constexpr StopTable NUMBER_STOPS = stopsAt(", \r\n");
 constexpr StopTable QUOTED_STOPS = stopsAt("\"");
 constexpr StopTable LINE_STOPS = stopsAt("\r\n");
 
-// The first byte from `from` on that ends an unquoted text field or needs a
-// closer look (a comma, a CR, an LF, a NUL or the end-of-file character), or
-// `end` when there is none. Sixteen bytes are compared at a time.
-const char* findTextStop(const char* from, const char* end) {
-#if defined(__SSE2__)
-  const __m128i comma = _mm_set1_epi8(',');
-  const __m128i cr = _mm_set1_epi8('\r');
-  const __m128i lf = _mm_set1_epi8('\n');
-  const __m128i nul = _mm_setzero_si128();
-  const __m128i endOfFile = _mm_set1_epi8(static_cast<char>(END_OF_FILE_CHARACTER));
-  while (end - from >= 16) {
-    const __m128i bytes =
-        _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
-    const __m128i stops = _mm_or_si128(
-        _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
-        _mm_or_si128(
-            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)),
-            _mm_cmpeq_epi8(bytes, endOfFile)));
-    const int mask = _mm_movemask_epi8(stops);
-    if (mask != 0) return from + std::countr_zero(static_cast<unsigned>(mask));
-    from += 16;
-  }
-#endif
-  while (from != end && !TEXT_STOPS[static_cast<unsigned char>(*from)]) ++from;
-  return from;
+// The stop maps: a bit per byte of a block, and behind them room for a word
+// read from any byte of the block and for the chunks of sixteen.
+constexpr std::size_t STOP_MAP_TAIL = 16;
+constexpr std::size_t STOP_MAP_BYTES = BLOCK_SIZE / 8 + 2 * STOP_MAP_TAIL;
+
+// The stop bits of the bytes from `offset` on, the byte at `offset` lowest:
+// at least 57 of them, read from one word of the map.
+std::uint64_t stopBitsFrom(const std::uint8_t* stops, std::size_t offset) {
+  std::uint64_t word;
+  std::memcpy(&word, stops + offset / 8, sizeof word);
+  return word >> (offset % 8);
 }
+
+// What one read of the map surely gives.
+constexpr std::size_t STOP_WORD_BITS = 56;
 
 // Plain number fields are read a word of eight bytes at a time.
 constexpr int WORD_BYTES = 8;
@@ -142,7 +131,11 @@ float singleOfNumberField(double value, FailureSite site) {
 FieldReader::FieldReader(Platform& platform, FileHandle file)
     : platform_(platform),
       file_(file),
-      buffer_(std::make_unique_for_overwrite<char[]>(BLOCK_SIZE)),
+      // Zeroed once, since the stop maps are made sixteen bytes at a time,
+      // beyond the end of a short block too.
+      buffer_(std::make_unique<char[]>(BLOCK_SIZE)),
+      textStops_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)),
+      numberStops_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)),
       text_(std::make_unique_for_overwrite<char[]>(MAX_TEXT_LENGTH)) {}
 
 FieldReader::~FieldReader() { close(); }
@@ -168,7 +161,60 @@ bool FieldReader::refill(FailureSite site) {
   blockStart_ += limit_;
   position_ = 0;
   limit_ = read.count;
+  markStops();
   return true;
+}
+
+void FieldReader::markStops() {
+  const char* block = buffer_.get();
+  std::uint8_t* texts = textStops_.get();
+  std::uint8_t* numbers = numberStops_.get();
+  const std::size_t chunks = (limit_ + 15) / 16;
+#if defined(__SSE2__)
+  const __m128i comma = _mm_set1_epi8(',');
+  const __m128i cr = _mm_set1_epi8('\r');
+  const __m128i lf = _mm_set1_epi8('\n');
+  const __m128i nul = _mm_setzero_si128();
+  const __m128i endOfFile =
+      _mm_set1_epi8(static_cast<char>(END_OF_FILE_CHARACTER));
+  const __m128i blank = _mm_set1_epi8(' ');
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+    const __m128i bytes =
+        _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * chunk));
+    const __m128i textStops = _mm_or_si128(
+        _mm_or_si128(_mm_cmpeq_epi8(bytes, comma), _mm_cmpeq_epi8(bytes, cr)),
+        _mm_or_si128(
+            _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)),
+            _mm_cmpeq_epi8(bytes, endOfFile)));
+    const auto textBits = static_cast<std::uint16_t>(_mm_movemask_epi8(textStops));
+    const auto numberBits = static_cast<std::uint16_t>(_mm_movemask_epi8(
+        _mm_or_si128(textStops, _mm_cmpeq_epi8(bytes, blank))));
+    std::memcpy(texts + 2 * chunk, &textBits, 2);
+    std::memcpy(numbers + 2 * chunk, &numberBits, 2);
+  }
+#else
+  for (std::size_t i = 0; i < 16 * chunks; i += 8) {
+    std::uint8_t textBits = 0;
+    std::uint8_t numberBits = 0;
+    for (std::size_t bit = 0; bit < 8; ++bit) {
+      const auto byte = static_cast<unsigned char>(block[i + bit]);
+      if (TEXT_STOPS[byte]) textBits |= static_cast<std::uint8_t>(1u << bit);
+      if (NUMBER_STOPS[byte]) numberBits |= static_cast<std::uint8_t>(1u << bit);
+    }
+    texts[i / 8] = textBits;
+    numbers[i / 8] = numberBits;
+  }
+#endif
+  // Bytes beyond the block are no stops, whatever the buffer still holds.
+  std::size_t inside = limit_ / 8;
+  if (limit_ % 8 != 0) {
+    const auto kept = static_cast<std::uint8_t>((1u << (limit_ % 8)) - 1);
+    texts[inside] &= kept;
+    numbers[inside] &= kept;
+    ++inside;
+  }
+  std::memset(texts + inside, 0, STOP_MAP_TAIL);
+  std::memset(numbers + inside, 0, STOP_MAP_TAIL);
 }
 
 inline int FieldReader::readByte(FailureSite site) {
@@ -348,10 +394,16 @@ inline bool FieldReader::readPlainTextInBlock(std::string_view& value) {
   while (start != end && *start == ' ') ++start;
   // A TAB or a quote in front brings in the value rule of quoted fields.
   if (start == end || *start == '"' || *start == '\t') return false;
-  const char* stop = findTextStop(start, end);
-  if (stop == end || static_cast<std::size_t>(stop - start) > MAX_TEXT_LENGTH) {
-    return false;
+  // The field's end from the stop map, a word of it at a time.
+  std::size_t offset = static_cast<std::size_t>(start - block);
+  std::uint64_t stops = stopBitsFrom(textStops_.get(), offset);
+  while (stops == 0) {
+    offset += STOP_WORD_BITS;
+    if (offset >= limit_) return false;
+    stops = stopBitsFrom(textStops_.get(), offset);
   }
+  const char* stop = block + offset + std::countr_zero(stops);
+  if (static_cast<std::size_t>(stop - start) > MAX_TEXT_LENGTH) return false;
   const char* next = stop + 1;
   if (*stop == '\r') {
     if (next == end) return false;
@@ -377,25 +429,53 @@ std::string_view FieldReader::readTextFieldSlowly(FailureSite site) {
 inline bool FieldReader::readPlainNumberInBlock(float& value) {
   const char* block = buffer_.get();
   const char* end = block + limit_;
-  const char* next = block + position_;
-  while (next != end && *next == ' ') ++next;
+  const char* start = block + position_;
+  while (start != end && *start == ' ') ++start;
   // The digits are taken eight bytes at a time from the block itself.
-  if (end - next < PLAIN_NUMBER_ROOM) return false;
-  const bool negative = *next == '-';
-  if (negative || *next == '+') ++next;
-  const std::uint64_t wholeWord = loadWord(next);
+  if (end - start < PLAIN_NUMBER_ROOM) return false;
+  // The field's end first, from the stop map, so that the next request can
+  // start before this field's digits are converted.
+  const std::uint64_t stops = stopBitsFrom(
+      numberStops_.get(), static_cast<std::size_t>(start - block));
+  if (stops == 0) return false;
+  const char* stop = start + std::countr_zero(stops);
+  const char* next = stop + 1;
+  if (*stop == ',') {
+    // The field ends here.
+  } else if (*stop == '\r') {
+    if (next == end) return false;
+    if (*next == '\n') ++next;
+  } else if (*stop == ' ') {
+    // As scanFieldInBlock takes it: blanks, then one comma or line end.
+    while (next != end && *next == ' ') ++next;
+    if (next == end) return false;
+    if (*next == ',') {
+      ++next;
+    } else if (*next == '\r') {
+      if (++next == end) return false;
+      if (*next == '\n') ++next;
+    }
+  } else {
+    return false;  // a NUL, an LF or the end-of-file character
+  }
+
+  // The field must be a plain decimal from its first byte to its end.
+  const char* digits = start;
+  const bool negative = *digits == '-';
+  if (negative || *digits == '+') ++digits;
+  const std::uint64_t wholeWord = loadWord(digits);
   const int wholeDigits = leadingDigits(wholeWord);
   if (wholeDigits == WORD_BYTES) return false;
-  next += wholeDigits;
+  digits += wholeDigits;
   std::uint64_t mantissa = 0;
   int fractionDigits = 0;
-  if (*next != '.') {
+  if (*digits != '.') {
     mantissa = digitsValue(wholeWord, wholeDigits);
   } else {
-    const std::uint64_t fractionWord = loadWord(++next);
+    const std::uint64_t fractionWord = loadWord(++digits);
     fractionDigits = leadingDigits(fractionWord);
     if (fractionDigits == WORD_BYTES) return false;
-    next += fractionDigits;
+    digits += fractionDigits;
     if (wholeDigits + fractionDigits <= WORD_BYTES) {
       // The digits either side of the point, side by side in one word.
       const std::uint64_t wholeBytes =
@@ -410,25 +490,7 @@ inline bool FieldReader::readPlainNumberInBlock(float& value) {
     }
   }
   // At most seven digits either side of the point: within the exact ones.
-  if (wholeDigits + fractionDigits == 0) return false;
-  // The field's end, as scanFieldInBlock takes it for a number field.
-  if (*next == ',') {
-    ++next;
-  } else if (*next == '\r') {
-    if (++next == end) return false;
-    if (*next == '\n') ++next;
-  } else if (*next == ' ') {
-    while (next != end && *next == ' ') ++next;
-    if (next == end) return false;
-    if (*next == ',') {
-      ++next;
-    } else if (*next == '\r') {
-      if (++next == end) return false;
-      if (*next == '\n') ++next;
-    }
-  } else {
-    return false;
-  }
+  if (digits != stop || wholeDigits + fractionDigits == 0) return false;
   // At most 14 digits never reach beyond the single range.
   value = static_cast<float>(
       plainDecimalValue(mantissa, fractionDigits, negative));

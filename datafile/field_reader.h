@@ -104,6 +104,8 @@ class FieldReader {
   void finishLineEnd(FailureSite site);
   // Refills the buffer; false at the physical end of the file.
   bool refill(FailureSite site);
+  // Marks in the stop maps the bytes of the new block that end a field.
+  void markStops();
 
   static constexpr int END_OF_DATA = -1;
 
@@ -119,6 +121,14 @@ class FieldReader {
   std::size_t limit_ = 0;
   // The offset in the file of the current block's first byte.
   std::uint64_t blockStart_ = 0;
+  // One bit per byte of the current block, the first byte lowest: set for
+  // the bytes that end an unquoted text field or need a closer look (a
+  // comma, a CR, an LF, a NUL, the end-of-file character), and for those and
+  // the blank, which also ends a number field. A short cut finds a field's
+  // end in one step from them, and the next field's start does not wait for
+  // the field's conversion. No bit is set beyond the block's bytes.
+  std::unique_ptr<std::uint8_t[]> textStops_;
+  std::unique_ptr<std::uint8_t[]> numberStops_;
   // The collected text of the current request: one allocation of the
   // largest size, reused from one request to the next.
   std::unique_ptr<char[]> text_;
