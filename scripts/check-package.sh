@@ -100,14 +100,14 @@ check "the package holds usr/share/man/man1/tervix.1" \
   grep -Eqx './usr/share/man/man1/tervix\.1(\.gz)?' <<<"$files"
 
 # The unpacked package, not installed on the system.
-dpkg-deb -x "$package" "$work/root"
-check "the unpacked program gives its version" gives_the_version "$work/root/usr/bin/tervix"
+dpkg-deb -x "$package" "$work/unpacked"
+check "the unpacked program gives its version" gives_the_version "$work/unpacked/usr/bin/tervix"
 check "the unpacked program lists the example as expected" \
-  lists_the_example "$work/root/usr/bin/tervix"
+  lists_the_example "$work/unpacked/usr/bin/tervix"
 # The example's compass readings are chosen to show each azimuth rule, so the
 # checker warns about them; it finds no error there.
 check "the unpacked checker reads the example without errors" \
-  "$work/root/usr/bin/tervix-check" --quiet "$repository/examples/colecao.dat"
+  "$work/unpacked/usr/bin/tervix-check" --quiet "$repository/examples/colecao.dat"
 
 if [ $failures -ne 0 ]; then
   echo "$failures check(s) failed"
