@@ -16,6 +16,9 @@ namespace {
 
 static_assert(std::numeric_limits<double>::is_iec559);
 static_assert(std::numeric_limits<float>::is_iec559);
+// Every formula of the listers is evaluated with a 64-bit significand; the
+// listed digits depend on it.
+static_assert(std::numeric_limits<long double>::digits == 64);
 
 // A number text is examined up to this many bytes behind its leading blanks.
 constexpr std::size_t MAX_NUMBER_BYTES = 255;
