@@ -57,17 +57,9 @@ bool sameFile(const struct stat& a, const struct stat& b) {
   return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
 }
 
-FailureKind readOpenFailure(int error, const std::string& name) {
+// The reports that mean the same for a file opened for reading or writing.
+std::optional<FailureKind> commonOpenFailure(int error) {
   switch (error) {
-    case ENOENT:
-      // A missing file in an existing directory is not a missing path.
-      return isDirectory(directoryOf(name)) ? FailureKind::FILE_NOT_FOUND
-                                            : FailureKind::PATH_NOT_FOUND;
-    case ENOTDIR:
-      return FailureKind::PATH_NOT_FOUND;
-    case EACCES:
-    case EISDIR:
-      return FailureKind::PATH_FILE_ACCESS_ERROR;
     case EROFS:
     case ETXTBSY:
     case EBUSY:
@@ -89,7 +81,23 @@ FailureKind readOpenFailure(int error, const std::string& name) {
     case ENODEV:
       return FailureKind::DEVICE_UNAVAILABLE;
     default:
-      return FailureKind::FILE_NOT_FOUND;
+      return std::nullopt;
+  }
+}
+
+FailureKind readOpenFailure(int error, const std::string& name) {
+  switch (error) {
+    case ENOENT:
+      // A missing file in an existing directory is not a missing path.
+      return isDirectory(directoryOf(name)) ? FailureKind::FILE_NOT_FOUND
+                                            : FailureKind::PATH_NOT_FOUND;
+    case ENOTDIR:
+      return FailureKind::PATH_NOT_FOUND;
+    case EACCES:
+    case EISDIR:
+      return FailureKind::PATH_FILE_ACCESS_ERROR;
+    default:
+      return commonOpenFailure(error).value_or(FailureKind::FILE_NOT_FOUND);
   }
 }
 
@@ -102,30 +110,13 @@ FailureKind writeOpenFailure(int error) {
     case EISDIR:
     case EPERM:
       return FailureKind::PATH_FILE_ACCESS_ERROR;
-    case EROFS:
-    case ETXTBSY:
-    case EBUSY:
-    case EAGAIN:
-#if EWOULDBLOCK != EAGAIN
-    case EWOULDBLOCK:
-#endif
-      return FailureKind::PERMISSION_DENIED;
-    case EMFILE:
-    case ENFILE:
+    // No room for a new directory entry.
     case ENOSPC:
     case EDQUOT:
       return FailureKind::TOO_MANY_FILES;
-    case ENAMETOOLONG:
-      return FailureKind::BAD_FILE_NAME;
-    case ENOMEDIUM:
-      return FailureKind::DISK_NOT_READY;
-    case EMEDIUMTYPE:
-      return FailureKind::DISK_MEDIA_ERROR;
-    case ENXIO:
-    case ENODEV:
-      return FailureKind::DEVICE_UNAVAILABLE;
     default:
-      return FailureKind::PATH_FILE_ACCESS_ERROR;
+      return commonOpenFailure(error).value_or(
+          FailureKind::PATH_FILE_ACCESS_ERROR);
   }
 }
 

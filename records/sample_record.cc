@@ -33,6 +33,20 @@ bool isSampleListed(const OptionSet& options, bool cylinder) {
          (cylinders && cylinder);
 }
 
+// A labelled piece with a text and two numbers: "MAG" "text",1,2.
+void writeMeasuredPiece(ListingWriter& writer, std::string_view label,
+                        std::string_view text, float first, float second) {
+  writer.writeText(QUOTE);
+  writer.writeText(label);
+  writer.writeText(QUOTE_BLANK_QUOTE);
+  writer.writeText(text);
+  writer.writeText(QUOTE);
+  writer.writeText(",");
+  writer.writeCompact(first);
+  writer.writeText(",");
+  writer.writeCompact(second);
+}
+
 }  // namespace
 
 template <bool TRACED>
@@ -71,27 +85,14 @@ void writeSampleRecord(ListingRun& run, const SampleRecord& record) {
     writer.writeText(QUOTE_BLANK);
   }
   if (record.magText != ABSENT_PIECE) {
-    writer.writeText(QUOTE);
-    writer.writeText("MAG");
-    writer.writeText(QUOTE_BLANK_QUOTE);
-    writer.writeText(record.magText);
-    writer.writeText(QUOTE);
-    writer.writeText(",");
-    writer.writeCompact(record.magFirst);
-    writer.writeText(",");
-    writer.writeCompact(record.magSecond);
+    writeMeasuredPiece(writer, "MAG", record.magText, record.magFirst,
+                       record.magSecond);
     writer.writeText(BLANK);
   }
+  // The ANI piece alone ends without a blank, right before the line end.
   if (record.aniText != ABSENT_PIECE) {
-    writer.writeText(QUOTE);
-    writer.writeText("ANI");
-    writer.writeText(QUOTE_BLANK_QUOTE);
-    writer.writeText(record.aniText);
-    writer.writeText(QUOTE);
-    writer.writeText(",");
-    writer.writeCompact(record.aniFirst);
-    writer.writeText(",");
-    writer.writeCompact(record.aniSecond);
+    writeMeasuredPiece(writer, "ANI", record.aniText, record.aniFirst,
+                       record.aniSecond);
   }
   writer.endLine();
 }
