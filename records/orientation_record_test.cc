@@ -23,11 +23,6 @@ constexpr std::string_view EXAMPLE_LINE =
     "\"BLO\" \"12\" \"MOL,MSEP\" 45,30 \"DIG,CRIO,SI\" 135,30 \"MAG\" 133 "
     "\"SOL\" 136 10,05\r\n";
 
-std::string report(std::string_view message, std::string_view address) {
-  return "\r\n" + std::string(message) + " in module TERVIX   at address " +
-         std::string(address) + "\r\n";
-}
-
 struct ListingCase {
   std::string_view what;
   std::string_view commandTail;
@@ -278,27 +273,27 @@ TEST(OrientationRecord, StopsAndKeepsWhatWasWritten) {
   const std::string past = "Input past end of file";
   const FailureCase CASES[] = {
       {"cut in the reading time", BLO_LISTED, first + "BLO,13,0,10\r\n",
-       firstLine, report(past, "4300:0040")},
+       firstLine, reportText(past, "4300:0040")},
       {"cut before the orientation angle", BLO_LISTED,
        first + "BLO,13,0,10,5,0,136.4,133.2", firstLine,
-       report(past, "4300:0090")},
+       reportText(past, "4300:0090")},
       {"cut before the block", CIL_LISTED, "CIL", "",
-       report(past, "4300:0010")},
+       reportText(past, "4300:0010")},
       {"a reading time beyond single precision, not listed", NOT_LISTED,
        first + "BLO,13,0,3.4E38,3E38,0,1,2,3\r\n", "",
-       report("Overflow", "4300:0060")},
+       reportText("Overflow", "4300:0060")},
       // Conversions to a long integer out of range overflow.
       {"an agreeing mean beyond a long integer, not listed", NOT_LISTED,
        first + "BPC,13,0,9,0,0,1E10,1E10,30\r\n", "",
-       report("Overflow", "4300:00A0")},
+       reportText("Overflow", "4300:00A0")},
       {"the block line's shifted azimuth", BOTH_LISTED,
        first + "BLO,13,0,9,0,0,1E10,999,30\r\n",
        firstLine + "\"BLO\" \"13\" \"MOL,MSEP\" ",
-       report("Overflow", "4300:00D0")},
+       reportText("Overflow", "4300:00D0")},
       {"the cylinder line's shifted azimuth", BOTH_LISTED,
        first + "CIL,13,0,9,0,0,1E10,999,30\r\n",
        firstLine + "\"CIL\" \"13\" \"MOL,MSEP\" 1E+10,30 \"DIG,CRIO,SI\" ",
-       report("Overflow", "4300:00E0")},
+       reportText("Overflow", "4300:00E0")},
   };
   for (const FailureCase& c : CASES) {
     SCOPED_TRACE(c.what);

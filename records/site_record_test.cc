@@ -19,11 +19,6 @@ constexpr std::string_view COLLECTION = "COL,X7,3,TITULO\r\n";
 constexpr std::string_view COLLECTION_LINE =
     "\"COLECAO\" \"X7\" \"TITULO\"\r\n";
 
-std::string report(std::string_view message, std::string_view address) {
-  return "\r\n" + std::string(message) + " in module TERVIX   at address " +
-         std::string(address) + "\r\n";
-}
-
 struct ListingCase {
   std::string_view what;
   std::string_view data;
@@ -220,23 +215,23 @@ TEST(SiteRecord, StopsAndKeepsTheLinesBefore) {
   const std::string past = "Input past end of file";
   const FailureCase CASES[] = {
       {"cut in the site numbers", LISTED, first + "SIT,1,2,3\r\n", firstLine,
-       report(past, "4200:0040")},
+       reportText(past, "4200:0040")},
       {"no comma behind the latitude degrees", LISTED,
-       first + "SIT,1,2,3,4,-23\r\n", firstLine, report(past, "4200:0050")},
+       first + "SIT,1,2,3,4,-23\r\n", firstLine, reportText(past, "4200:0050")},
       {"no comma behind the longitude degrees", LISTED,
        first + "SIT,1,2,3,4,-23,30,15,-46", firstLine,
-       report(past, "4200:0090")},
+       reportText(past, "4200:0090")},
       {"cut before the last field", LISTED,
        first + "SIT,12,5,3,87,-23,30,15,-46,12,0,-20.6\r\n", firstLine,
-       report(past, "4200:00E0")},
+       reportText(past, "4200:00E0")},
       // The inclination is computed for every record, listed or not.
       {"latitude beyond the tangent's range, not listed", NOT_LISTED,
        std::string(COLLECTION) + "SIT,1,0,0,0,1E+12,0,0,0,0,0,0,0\r\n",
        std::string(COLLECTION_LINE),
-       report("Illegal function call", "4200:00F0")},
+       reportText("Illegal function call", "4200:00F0")},
       {"first latitude past the tangent's range", LISTED,
        first + "SIT,1,0,0,0,123041751040,0,0,0,0,0,0,0\r\n", firstLine,
-       report("Illegal function call", "4200:00F0")},
+       reportText("Illegal function call", "4200:00F0")},
   };
   for (const FailureCase& c : CASES) {
     SCOPED_TRACE(c.what);
@@ -262,14 +257,14 @@ TEST(SiteRecord, DegreeTextIsBoundedByTheTextSpace) {
                               "0,0,0,0,0,0,0\r\n");
   EXPECT_EQ(stopped.status, 1);
   EXPECT_EQ(visible(stopped.console),
-            visible(report("Out of string space", "4200:0050")));
+            visible(reportText("Out of string space", "4200:0050")));
   EXPECT_EQ(stopped.listing, COLLECTION_LINE);
 
   std::string longitude = "5" + std::string(MAX_TEXT_LENGTH - 1, 'x') + ",";
   RunOutcome stoppedLongitude =
       runInMemory(LISTED, "SIT,1,0,0,0,5,0,0," + longitude + "0,0,0,0\r\n");
   EXPECT_EQ(visible(stoppedLongitude.console),
-            visible(report("Out of string space", "4200:0090")));
+            visible(reportText("Out of string space", "4200:0090")));
 }
 
 }  // namespace

@@ -46,11 +46,6 @@ std::string record(const StepZeroKind& kind, std::string_view step) {
          std::string(kind.values) + "\r\n";
 }
 
-std::string report(std::string_view message, std::string_view site) {
-  return "\r\n" + std::string(message) + " in module TERVIX   at address " +
-         std::string(site) + "\r\n";
-}
-
 struct StepCase {
   std::string_view stepText;
   bool listed;
@@ -161,8 +156,9 @@ TEST(StepZeroRecords, CutShortByTheEndOfTheFile) {
                        std::string(kind.lastFieldMissing) + "\r\n";
     RunOutcome outcome = runInMemory(kind.command, data);
     EXPECT_EQ(outcome.status, 1);
-    EXPECT_EQ(visible(outcome.console),
-              visible(report("Input past end of file", kind.lastFieldSite)));
+    EXPECT_EQ(
+        visible(outcome.console),
+        visible(reportText("Input past end of file", kind.lastFieldSite)));
     EXPECT_EQ(visible(outcome.listing), visible(kind.line));
   }
 }
@@ -175,7 +171,7 @@ TEST(StepZeroRecords, StepTextIsConvertedAlsoWithoutTheOptionWord) {
     RunOutcome outcome = runInMemory("SAIDA.LST DADOS.DAT", data);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(visible(outcome.console),
-              visible(report("Overflow", kind.stepSite)));
+              visible(reportText("Overflow", kind.stepSite)));
     EXPECT_EQ(visible(outcome.listing), visible(X7_LINE));
   }
 }
@@ -197,7 +193,7 @@ TEST(StepZeroRecords, BlockNumberBeyondSingleRangeStopsTheLine) {
     RunOutcome outcome = runInMemory(kind.command, data);
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(visible(outcome.console),
-              visible(report("Overflow", kind.blockSite)));
+              visible(reportText("Overflow", kind.blockSite)));
     EXPECT_EQ(visible(outcome.listing),
               visible(std::string(X7_LINE) + std::string(kind.lineStart)));
   }

@@ -29,6 +29,11 @@ RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail) {
   return outcome;
 }
 
+std::string reportText(std::string_view message, std::string_view address) {
+  return "\r\n" + std::string(message) + " in module TERVIX   at address " +
+         std::string(address) + "\r\n";
+}
+
 std::string visible(std::string_view bytes) {
   std::string shown;
   for (char c : bytes) {

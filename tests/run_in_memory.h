@@ -24,6 +24,10 @@ RunOutcome runInMemory(std::string_view commandTail, std::string_view data);
 // The same on a platform the caller has prepared.
 RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail);
 
+// The console bytes of a failure report: the message and its address as
+// "SSSS:OOOO", between the line ends the report has.
+std::string reportText(std::string_view message, std::string_view address);
+
 // The bytes with CR and LF shown as \r and \n, for readable test failures.
 std::string visible(std::string_view bytes);
 

@@ -247,11 +247,6 @@ Outcome runChild(ChildSetup setup) {
 }
 
 // The console report of a failure.
-std::string report(std::string_view message, std::string_view address) {
-  return "\r\n" + std::string(message) + " in module TERVIX   at address " +
-         std::string(address) + "\r\n";
-}
-
 constexpr char USAGE[] =
     "Uso:   TERVIX   PRN|arquivo-de-saida   [SIT] [BLO] [CIL] [MED] [POL] "
     "[AMO] [MRN] [SUS] [ANI] [DIR]   arquivo-dos-dados\r\n";
@@ -549,7 +544,7 @@ std::vector<SystemCase> systemCases() {
       SystemCase("DataEndingInsideARecordKeepsTheLinesBefore",
                  {"saida.lst", "dados.dat"},
                  {file("dados.dat", "COL,A1,3,T1\r\nCOL,X7\r\n")},
-                 report("Input past end of file", "1100:0040"))
+                 reportText("Input past end of file", "1100:0040"))
           .leaving({{"saida.lst", "\"COLECAO\" \"A1\" \"T1\"\r\n"}}),
 
       // The usage line.
@@ -561,153 +556,153 @@ std::vector<SystemCase> systemCases() {
       // Names that cannot be files.
       SystemCase("OneWordHasNoDataFileName", {"dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Bad file name or number", "1000:0010")),
+                 reportText("Bad file name or number", "1000:0010")),
       SystemCase("WordsSeparatedByATabAreOneWord", {"saida.lst\tdados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Bad file name or number", "1000:0010"))
+                 reportText("Bad file name or number", "1000:0010"))
           .leaving({{"saida.lst", nullopt}}),
       SystemCase("SemicolonInDataFileName", {"saida.lst", "dad;os.dat"},
                  {file("dad;os.dat", SMALL_DATA)},
-                 report("Bad file name", "1000:0010"))
+                 reportText("Bad file name", "1000:0010"))
           .leaving({{"saida.lst", nullopt}}),
       SystemCase("ControlCharacterInDataFileName",
                  {"saida.lst", "dados\x01.dat"},
                  {file("dados\x01.dat", SMALL_DATA)},
-                 report("Bad file name", "1000:0010")),
+                 reportText("Bad file name", "1000:0010")),
       SystemCase("WildcardInOutputName", {"sa*da.lst", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Bad file name", "1000:0020"))
+                 reportText("Bad file name", "1000:0020"))
           .leaving({{"sa*da.lst", nullopt}}),
       SystemCase("DataFileNameTooLong", {"saida.lst", LONG_NAME}, {},
-                 report("Bad file name", "1000:0010")),
+                 reportText("Bad file name", "1000:0010")),
       SystemCase("OutputNameTooLong", {LONG_NAME, "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Bad file name", "1000:0020")),
+                 reportText("Bad file name", "1000:0020")),
 
       // Missing files and directories.
       SystemCase("MissingDataFileLeavesTheOutputAlone",
                  {"saida.lst", "falta.dat"}, {file("saida.lst", OLD_OUTPUT)},
-                 report("File not found", "1000:0010"))
+                 reportText("File not found", "1000:0010"))
           .leaving({{"saida.lst", OLD_OUTPUT}}),
       SystemCase("MissingDirectoryOfDataFile", {"saida.lst", "nada/dados.dat"},
                  {file("saida.lst", OLD_OUTPUT)},
-                 report("Path not found", "1000:0010"))
+                 reportText("Path not found", "1000:0010"))
           .leaving({{"saida.lst", OLD_OUTPUT}}),
       SystemCase("DataFileNamedAsADirectoryOfAFile",
                  {"saida.lst", "dados.dat/x"}, {file("dados.dat", SMALL_DATA)},
-                 report("Path not found", "1000:0010")),
+                 reportText("Path not found", "1000:0010")),
       SystemCase("MissingDirectoryOfOutput", {"nada/saida.lst", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Path not found", "1000:0020")),
+                 reportText("Path not found", "1000:0020")),
 
       // The output is the data file.
       SystemCase("OutputHasTheDataFileName", {"dados.dat", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("File already open", "1000:0020"))
+                 reportText("File already open", "1000:0020"))
           .leaving({{"dados.dat", SMALL_DATA}}),
       SystemCase(
           "OutputIsAHardLinkOfTheDataFile", {"elo.dat", "dados.dat"},
           {file("dados.dat", SMALL_DATA), hardLink("elo.dat", "dados.dat")},
-          report("File already open", "1000:0020"))
+          reportText("File already open", "1000:0020"))
           .leaving({{"dados.dat", SMALL_DATA}}),
       SystemCase("OutputIsASymbolicLinkToTheDataFile",
                  {"atalho.dat", "dados.dat"},
                  {file("dados.dat", SMALL_DATA),
                   symbolicLink("atalho.dat", "dados.dat")},
-                 report("File already open", "1000:0020"))
+                 reportText("File already open", "1000:0020"))
           .leaving({{"dados.dat", SMALL_DATA}}),
       SystemCase("OutputSpellsTheDataFileAnotherWay",
                  {"./dados.dat", "sub/../dados.dat"},
                  {file("dados.dat", SMALL_DATA), directory("sub")},
-                 report("File already open", "1000:0020"))
+                 reportText("File already open", "1000:0020"))
           .leaving({{"dados.dat", SMALL_DATA}}),
       SystemCase("OutputSpellsTheDataFileWithBackslashes",
                  {"sub\\..\\dados.dat", "dados.dat"},
                  {file("dados.dat", SMALL_DATA), directory("sub")},
-                 report("File already open", "1000:0020"))
+                 reportText("File already open", "1000:0020"))
           .leaving({{"dados.dat", SMALL_DATA}}),
       SystemCase("ReadOnlyDataFileIsStillTheOpenDataFile",
                  {"dados.dat", "dados.dat"},
                  {file("dados.dat", SMALL_DATA, perms(0444))},
-                 report("File already open", "1000:0020"))
+                 reportText("File already open", "1000:0020"))
           .leaving({{"dados.dat", SMALL_DATA}})
           .asUnprivilegedUser(),
 
       // Refused access.
       SystemCase("DirectoryAsDataFile", {"saida.lst", "sub"},
                  {directory("sub")},
-                 report("Path/File access error", "1000:0010"))
+                 reportText("Path/File access error", "1000:0010"))
           .leaving({{"saida.lst", nullopt}}),
       SystemCase("DirectoryAsOutput", {"sub", "dados.dat"},
                  {file("dados.dat", SMALL_DATA), directory("sub")},
-                 report("Path/File access error", "1000:0020")),
+                 reportText("Path/File access error", "1000:0020")),
       SystemCase("UnreadableDataFile", {"saida.lst", "dados.dat"},
                  {file("dados.dat", SMALL_DATA, perms(0200)),
                   file("saida.lst", OLD_OUTPUT, perms(0666))},
-                 report("Path/File access error", "1000:0010"))
+                 reportText("Path/File access error", "1000:0010"))
           .leaving({{"saida.lst", OLD_OUTPUT}})
           .asUnprivilegedUser(),
       SystemCase("ReadOnlyOutputFileIsLeftAsItWas", {"saida.lst", "dados.dat"},
                  {file("dados.dat", SMALL_DATA),
                   file("saida.lst", OLD_OUTPUT, perms(0444))},
-                 report("Path/File access error", "1000:0020"))
+                 reportText("Path/File access error", "1000:0020"))
           .leaving({{"saida.lst", OLD_OUTPUT}})
           .asUnprivilegedUser(),
       SystemCase(
           "OutputInADirectoryThatRefusesNewFiles",
           {"fechado/saida.lst", "dados.dat"},
           {file("dados.dat", SMALL_DATA), directory("fechado", perms(0555))},
-          report("Path/File access error", "1000:0020"))
+          reportText("Path/File access error", "1000:0020"))
           .leaving({{"fechado/saida.lst", nullopt}})
           .asUnprivilegedUser(),
       SystemCase("OutputIsARunningProgram", {"ocupado", "dados.dat"},
                  {file("dados.dat", SMALL_DATA), busyProgram("ocupado")},
-                 report("Permission denied", "1000:0020")),
+                 reportText("Permission denied", "1000:0020")),
 
       // Units the system does not have.
       SystemCase("SocketAsDataFile", {"saida.lst", "tomada"},
                  {socketFile("tomada")},
-                 report("Device unavailable", "1000:0010"))
+                 reportText("Device unavailable", "1000:0010"))
           .leaving({{"saida.lst", nullopt}}),
       SystemCase("SocketAsOutput", {"tomada", "dados.dat"},
                  {file("dados.dat", SMALL_DATA), socketFile("tomada")},
-                 report("Device unavailable", "1000:0020")),
+                 reportText("Device unavailable", "1000:0020")),
       SystemCase("DriveLetterInDataFileName", {"saida.lst", "C:\\DADOS.DAT"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Device unavailable", "1000:0010"))
+                 reportText("Device unavailable", "1000:0010"))
           .leaving({{"saida.lst", nullopt}}),
       SystemCase("DriveLetterInOutputName", {"c:saida.lst", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Device unavailable", "1000:0020"))
+                 reportText("Device unavailable", "1000:0020"))
           .leaving({{"c:saida.lst", nullopt}}),
 
       // No descriptor left for the output.
       SystemCase("NoDescriptorLeftForTheOutput", {"saida.lst", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Too many files", "1000:0020"))
+                 reportText("Too many files", "1000:0020"))
           .leaving({{"saida.lst", nullopt}})
           .withOpenFileLimit(4),
 
       // A disk that takes fewer bytes than written.
       SystemCase("FullDeviceAtTheClose", {"/dev/full", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Disk full", "3000:0020")),
+                 reportText("Disk full", "3000:0020")),
       SystemCase("FullDeviceMidRun", {"/dev/full", "dados.dat"},
                  {file("dados.dat", BIG_DATA)},
-                 report("Disk full", "3000:0010")),
+                 reportText("Disk full", "3000:0010")),
       SystemCase("FileSizeLimitCutsTheListingMidRun",
                  {"saida.lst", "dados.dat"}, {file("dados.dat", BIG_DATA)},
-                 report("Disk full", "3000:0010"))
+                 reportText("Disk full", "3000:0010"))
           .leaving({{"saida.lst", BIG_LISTING.substr(0, 100000)}})
           .withFileSizeLimit(100000),
       SystemCase("FileSizeLimitCutsALineAtTheClose", {"saida.lst", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Disk full", "3000:0020"))
+                 reportText("Disk full", "3000:0020"))
           .leaving({{"saida.lst", SMALL_LISTING.substr(0, 20)}})
           .withFileSizeLimit(20),
       SystemCase("FileSizeLimitOfOneBlockFailsAtTheClose",
                  {"saida.lst", "dados.dat"}, {file("dados.dat", MEDIUM_DATA)},
-                 report("Disk full", "3000:0020"))
+                 reportText("Disk full", "3000:0020"))
           .leaving({{"saida.lst", MEDIUM_LISTING.substr(0, LISTING_BLOCK)}})
           .withFileSizeLimit(LISTING_BLOCK),
       SystemCase("FileSizeLimitOfExactlyTheListing", {"saida.lst", "dados.dat"},
@@ -728,15 +723,15 @@ std::vector<SystemCase> systemCases() {
           .printingThrough(Spooler::COPYING),
       SystemCase("PrinterWithoutSpooler", {"PRN", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Device unavailable", "1000:0020"))
+                 reportText("Device unavailable", "1000:0020"))
           .printingThrough(Spooler::MISSING),
       SystemCase("SpoolerRefusesTheJob", {"PRN", "dados.dat"},
                  {file("dados.dat", SMALL_DATA)},
-                 report("Device I/O error", "3000:0040"))
+                 reportText("Device I/O error", "3000:0040"))
           .printingThrough(Spooler::FAILING),
       SystemCase("SpoolerQuitsMidListing", {"PRN", "dados.dat"},
                  {file("dados.dat", BIG_DATA)},
-                 report("Device I/O error", "3000:0030"))
+                 reportText("Device I/O error", "3000:0030"))
           .printingThrough(Spooler::QUITTING),
   };
 }
