@@ -6,34 +6,12 @@
 #include <string_view>
 
 #include "tests/run_in_memory.h"
+#include "tests/whole_run_case.h"
 
 namespace tervix {
 namespace {
 
-// Names each case of a table for the test list.
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& tested) {
-  return tested.param.name;
-}
-
-// Shows a case by its name when a check fails.
-template <typename Case>
-void printCase(const Case& tested, std::ostream* out) {
-  *out << tested.name;
-}
-
-struct DirectionCase {
-  const char* name;
-  std::string_view command;
-  std::string_view data;
-  std::string_view listing;
-};
-
-void PrintTo(const DirectionCase& tested, std::ostream* out) {
-  printCase(tested, out);
-}
-
-const DirectionCase DIRECTION_CASES[] = {
+const WholeRunCase DIRECTION_CASES[] = {
     {"LineOfTheCurrentSample", "SAIDA.LST DIR DADOS.DAT",
      "BLO,12,0,10,5,0,136.4,133.2,30\r\nAMO,3A,5,12.34,XXX,XXX,0,0,XXX,0,0\r\n"
      "DIR,350,-40,4.2,A\r\n",
@@ -59,59 +37,36 @@ const DirectionCase DIRECTION_CASES[] = {
      "BLO,1E39,0,10,5,0,136.4,133.2,30\r\nDIR,350,-40,4.2,A\r\n", ""},
 };
 
-class DirectionTest : public testing::TestWithParam<DirectionCase> {};
+class DirectionTest : public testing::TestWithParam<WholeRunCase> {};
 
-TEST_P(DirectionTest, ListsTheDirection) {
-  const DirectionCase& c = GetParam();
-  RunOutcome outcome = runInMemory(c.command, c.data);
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.console, "");
-  EXPECT_EQ(visible(outcome.listing), visible(c.listing));
-}
+TEST_P(DirectionTest, ListsTheDirection) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(DirectionRecord, DirectionTest,
-                         testing::ValuesIn(DIRECTION_CASES),
-                         caseName<DirectionCase>);
+                         testing::ValuesIn(DIRECTION_CASES), wholeRunCaseName);
 
-struct DirectionFailureCase {
-  const char* name;
-  std::string_view data;
-  std::string_view listing;  // what the listing keeps
-  std::string_view console;
-};
-
-void PrintTo(const DirectionFailureCase& tested, std::ostream* out) {
-  printCase(tested, out);
-}
-
-const DirectionFailureCase DIRECTION_FAILURE_CASES[] = {
-    {"RecordCutShortByTheEndOfTheFile",
+const WholeRunCase DIRECTION_FAILURE_CASES[] = {
+    {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST DIR DADOS.DAT",
      "BLO,12,0,10,5,0,136.4,133.2,30\r\nAMO,3A,5,12.34,XXX,XXX,0,0,XXX,0,0\r\n"
      "DIR,350,-40,4.2,A\r\nDIR,350,-40,4.2\r\n",
      "\"DIR\" \"12-3A\" 350,-40 \"MAD\" 4.2 \"A\"\r\n",
      "\r\nInput past end of file in module TERVIX   at address 4600:0040\r\n"},
     // Formed after the line's first three items.
-    {"BlockNumberBeyondSingleRangeStopsTheLine",
+    {"BlockNumberBeyondSingleRangeStopsTheLine", "SAIDA.LST DIR DADOS.DAT",
      "DIR,1,2,3,B\r\nBLO,1E39,0,10,5,0,136.4,133.2,30\r\n"
      "DIR,350,-40,4.2,A\r\n",
      "\"DIR\" \"0-\" 1,2 \"MAD\" 3 \"B\"\r\n\"DIR\" \"",
      "\r\nOverflow in module TERVIX   at address 4600:0050\r\n"},
 };
 
-class DirectionFailureTest
-    : public testing::TestWithParam<DirectionFailureCase> {};
+class DirectionFailureTest : public testing::TestWithParam<WholeRunCase> {};
 
 TEST_P(DirectionFailureTest, StopsKeepingWhatWasWritten) {
-  const DirectionFailureCase& c = GetParam();
-  RunOutcome outcome = runInMemory("SAIDA.LST DIR DADOS.DAT", c.data);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(visible(outcome.console), visible(c.console));
-  EXPECT_EQ(visible(outcome.listing), visible(c.listing));
+  expectWholeRun(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(DirectionRecord, DirectionFailureTest,
                          testing::ValuesIn(DIRECTION_FAILURE_CASES),
-                         caseName<DirectionFailureCase>);
+                         wholeRunCaseName);
 
 }  // namespace
 }  // namespace tervix

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "tests/run_in_memory.h"
+#include "tests/whole_run_case.h"
 
 namespace tervix {
 namespace {
@@ -107,20 +108,9 @@ TEST(MeanDirection, PoleFollowsTheLastSite) {
                     "\"POLO\" 2 -53.9,310 \"MAD\" 3 \"C\"\r\n"));
 }
 
-struct MeanRunCase {
-  const char* name;
-  std::string_view command;
-  std::string_view data;
-  std::string_view listing;
-};
-
-void PrintTo(const MeanRunCase& tested, std::ostream* out) {
-  printCase(tested, out);
-}
-
 // Each data file is a site, one MED record and a COL record behind it: the
 // COL line shows that the MED lister read its four fields and no more.
-const MeanRunCase MEAN_RUN_CASES[] = {
+const WholeRunCase MEAN_RUN_CASES[] = {
     {"BothWordsMediaLineFirst", "SAIDA.LST POL MED DADOS.DAT",
      "SIT,7,0,0,0,-23,30,0,-46,36,0,0,0\r\nMED,350,-40,4.2,A\r\n"
      "COL,X7,3,TITULO\r\n",
@@ -155,33 +145,14 @@ const MeanRunCase MEAN_RUN_CASES[] = {
      "\"MEDIA\" 0 -.25,1.234568E+07 \"MAD\" .5 \"TEXTO LIVRE\"\r\n"},
 };
 
-class MeanRunTest : public testing::TestWithParam<MeanRunCase> {};
+class MeanRunTest : public testing::TestWithParam<WholeRunCase> {};
 
-TEST_P(MeanRunTest, ListsTheChosenLines) {
-  const MeanRunCase& c = GetParam();
-  RunOutcome outcome = runInMemory(c.command, c.data);
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.console, "");
-  EXPECT_EQ(visible(outcome.listing), visible(c.listing));
-}
+TEST_P(MeanRunTest, ListsTheChosenLines) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(MeanDirection, MeanRunTest,
-                         testing::ValuesIn(MEAN_RUN_CASES),
-                         caseName<MeanRunCase>);
+                         testing::ValuesIn(MEAN_RUN_CASES), wholeRunCaseName);
 
-struct MeanFailureCase {
-  const char* name;
-  std::string_view command;
-  std::string_view data;
-  std::string_view listing;  // what the listing keeps
-  std::string_view console;
-};
-
-void PrintTo(const MeanFailureCase& tested, std::ostream* out) {
-  printCase(tested, out);
-}
-
-const MeanFailureCase MEAN_FAILURE_CASES[] = {
+const WholeRunCase MEAN_FAILURE_CASES[] = {
     {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST MED POL DADOS.DAT",
      "SIT,7,0,0,0,-23,30,0,-46,36,0,0,0\r\nMED,350,-40,4.2,A\r\n"
      "MED,350,-40\r\n",
@@ -202,19 +173,15 @@ const MeanFailureCase MEAN_FAILURE_CASES[] = {
      "\r\nIllegal function call in module TERVIX   at address 4400:0060\r\n"},
 };
 
-class MeanFailureTest : public testing::TestWithParam<MeanFailureCase> {};
+class MeanFailureTest : public testing::TestWithParam<WholeRunCase> {};
 
 TEST_P(MeanFailureTest, StopsKeepingTheLinesBefore) {
-  const MeanFailureCase& c = GetParam();
-  RunOutcome outcome = runInMemory(c.command, c.data);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(visible(outcome.console), visible(c.console));
-  EXPECT_EQ(visible(outcome.listing), visible(c.listing));
+  expectWholeRun(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(MeanDirection, MeanFailureTest,
                          testing::ValuesIn(MEAN_FAILURE_CASES),
-                         caseName<MeanFailureCase>);
+                         wholeRunCaseName);
 
 }  // namespace
 }  // namespace tervix

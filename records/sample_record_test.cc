@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "tests/run_in_memory.h"
+#include "tests/whole_run_case.h"
 
 namespace tervix {
 namespace {
@@ -130,18 +131,7 @@ TEST(SampleRecord, LastByteOfTheBlockIdentifierDecidesTheKind) {
   }
 }
 
-struct SampleLineCase {
-  const char* name;
-  std::string_view command;
-  std::string_view data;
-  std::string_view listing;
-};
-
-void PrintTo(const SampleLineCase& tested, std::ostream* out) {
-  printCase(tested, out);
-}
-
-const SampleLineCase SAMPLE_LINE_CASES[] = {
+const WholeRunCase SAMPLE_LINE_CASES[] = {
     {"AllPiecesAbsentEndsInTheTemplateBlank", "SAIDA.LST AMO DADOS.DAT",
      "COL,X7,3,TITULO\r\nBLO,12,0,10,5,0,136.4,133.2,30\r\n"
      "AMO,3A,5,12.34,XXX,XXX,1.5,-2,XXX,10,20\r\n",
@@ -201,33 +191,16 @@ const SampleLineCase SAMPLE_LINE_CASES[] = {
      "\"COLECAO\" \"X7\" \"TITULO\"\r\n"},
 };
 
-class SampleLineTest : public testing::TestWithParam<SampleLineCase> {};
+class SampleLineTest : public testing::TestWithParam<WholeRunCase> {};
 
-TEST_P(SampleLineTest, WritesTheSampleLine) {
-  const SampleLineCase& c = GetParam();
-  RunOutcome outcome = runInMemory(c.command, c.data);
-  EXPECT_EQ(outcome.status, 0);
-  EXPECT_EQ(outcome.console, "");
-  EXPECT_EQ(visible(outcome.listing), visible(c.listing));
-}
+TEST_P(SampleLineTest, WritesTheSampleLine) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(SampleRecord, SampleLineTest,
                          testing::ValuesIn(SAMPLE_LINE_CASES),
-                         caseName<SampleLineCase>);
+                         wholeRunCaseName);
 
-struct SampleFailureCase {
-  const char* name;
-  std::string_view data;
-  std::string_view listing;  // what the listing keeps
-  std::string_view console;
-};
-
-void PrintTo(const SampleFailureCase& tested, std::ostream* out) {
-  printCase(tested, out);
-}
-
-const SampleFailureCase SAMPLE_FAILURE_CASES[] = {
-    {"RecordCutShortByTheEndOfTheFile",
+const WholeRunCase SAMPLE_FAILURE_CASES[] = {
+    {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST AMO DADOS.DAT",
      "COL,X7,3,TITULO\r\nBLO,12,0,10,5,0,136.4,133.2,30\r\n"
      "AMO,1,5,12.34,XXX,XXX,0,0,XXX,0,0\r\n"
      "AMO,2,5,12.34,XXX,XXX,0,0,XXX,0\r\n",
@@ -235,26 +208,22 @@ const SampleFailureCase SAMPLE_FAILURE_CASES[] = {
      "\r\nInput past end of file in module TERVIX   at address 4100:00A0\r\n"},
     // The block number is formed while the line is written: the quote and
     // the collection code are already out.
-    {"BlockNumberBeyondSingleRangeStopsTheLine",
+    {"BlockNumberBeyondSingleRangeStopsTheLine", "SAIDA.LST AMO DADOS.DAT",
      "COL,X7,3,TITULO\r\nBLO,1E39,0,10,5,0,136.4,133.2,30\r\n"
      "AMO,1,5,12.34,XXX,XXX,0,0,XXX,0,0\r\n",
      "\"COLECAO\" \"X7\" \"TITULO\"\r\n\"X7",
      "\r\nOverflow in module TERVIX   at address 4100:00B0\r\n"},
 };
 
-class SampleFailureTest : public testing::TestWithParam<SampleFailureCase> {};
+class SampleFailureTest : public testing::TestWithParam<WholeRunCase> {};
 
 TEST_P(SampleFailureTest, StopsKeepingWhatWasWritten) {
-  const SampleFailureCase& c = GetParam();
-  RunOutcome outcome = runInMemory("SAIDA.LST AMO DADOS.DAT", c.data);
-  EXPECT_EQ(outcome.status, 1);
-  EXPECT_EQ(visible(outcome.console), visible(c.console));
-  EXPECT_EQ(visible(outcome.listing), visible(c.listing));
+  expectWholeRun(GetParam());
 }
 
 INSTANTIATE_TEST_SUITE_P(SampleRecord, SampleFailureTest,
                          testing::ValuesIn(SAMPLE_FAILURE_CASES),
-                         caseName<SampleFailureCase>);
+                         wholeRunCaseName);
 
 }  // namespace
 }  // namespace tervix
