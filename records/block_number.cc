@@ -14,7 +14,16 @@ float blockNumber(std::string_view blockId, FailureSite site) {
 
 void writeSampleLabel(ListingWriter& writer, const ListingContext& context,
                       FailureSite site) {
-  writer.writeCompact(blockNumber(context.blockId, site));
+  ListingContext::BlockNumberMemo& memo = context.blockNumberMemo;
+  if (!memo.known || memo.identifier != context.blockId) {
+    // Formed here, not when the block is read: a block number out of range
+    // stops the first line that shows it, at this point of that line.
+    memo.known = false;
+    memo.text = compactNumber(blockNumber(context.blockId, site));
+    memo.identifier = context.blockId;
+    memo.known = true;
+  }
+  writer.writeText(memo.text.view());
   writer.writeText("-");
   writer.writeText(context.sampleId);
 }
