@@ -126,6 +126,32 @@ float singleOfNumberField(double value, FailureSite site) {
   return single;
 }
 
+// The longest field skipNumberField passes over unconverted.
+constexpr unsigned PLAIN_TEXT_BYTES = 16;
+
+// One bit per byte of the sixteen at `bytes`, the first lowest: set for the
+// digits and points, and for a sign in the first byte.
+std::uint32_t plainNumberBytes(const char* bytes) {
+  std::uint32_t marks = 0;
+#if defined(__SSE2__)
+  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  // Bytes from 128 up compare as negative, so they are no digits.
+  const __m128i digits =
+      _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('0' - 1)),
+                    _mm_cmplt_epi8(chunk, _mm_set1_epi8('9' + 1)));
+  const __m128i points = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('.'));
+  marks = static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_or_si128(digits, points)));
+#else
+  for (unsigned i = 0; i < PLAIN_TEXT_BYTES; ++i) {
+    const char c = bytes[i];
+    if ((c >= '0' && c <= '9') || c == '.') marks |= std::uint32_t{1} << i;
+  }
+#endif
+  if (bytes[0] == '-' || bytes[0] == '+') marks |= 1;
+  return marks;
+}
+
 }  // namespace
 
 FieldReader::FieldReader(Platform& platform, FileHandle file)
@@ -426,6 +452,35 @@ std::string_view FieldReader::readTextFieldSlowly(FailureSite site) {
   return textFieldValue(scanField(FieldKind::TEXT, site));
 }
 
+inline bool FieldReader::findNumberFieldEnd(const char* start,
+                                            const char*& stop,
+                                            const char*& next) const {
+  const char* block = buffer_.get();
+  const char* end = block + limit_;
+  const std::uint64_t stops = stopBitsFrom(
+      numberStops_.get(), static_cast<std::size_t>(start - block));
+  if (stops == 0) return false;
+  stop = start + std::countr_zero(stops);
+  next = stop + 1;
+  if (*stop == ',') return true;
+  if (*stop == '\r') {
+    if (next == end) return false;
+    if (*next == '\n') ++next;
+    return true;
+  }
+  if (*stop != ' ') return false;  // a NUL, an LF or the end-of-file character
+  // As scanFieldInBlock takes it: blanks, then one comma or line end.
+  while (next != end && *next == ' ') ++next;
+  if (next == end) return false;
+  if (*next == ',') {
+    ++next;
+  } else if (*next == '\r') {
+    if (++next == end) return false;
+    if (*next == '\n') ++next;
+  }
+  return true;
+}
+
 inline bool FieldReader::readPlainNumberInBlock(float& value) {
   const char* block = buffer_.get();
   const char* end = block + limit_;
@@ -435,29 +490,9 @@ inline bool FieldReader::readPlainNumberInBlock(float& value) {
   if (end - start < PLAIN_NUMBER_ROOM) return false;
   // The field's end first, from the stop map, so that the next request can
   // start before this field's digits are converted.
-  const std::uint64_t stops = stopBitsFrom(
-      numberStops_.get(), static_cast<std::size_t>(start - block));
-  if (stops == 0) return false;
-  const char* stop = start + std::countr_zero(stops);
-  const char* next = stop + 1;
-  if (*stop == ',') {
-    // The field ends here.
-  } else if (*stop == '\r') {
-    if (next == end) return false;
-    if (*next == '\n') ++next;
-  } else if (*stop == ' ') {
-    // As scanFieldInBlock takes it: blanks, then one comma or line end.
-    while (next != end && *next == ' ') ++next;
-    if (next == end) return false;
-    if (*next == ',') {
-      ++next;
-    } else if (*next == '\r') {
-      if (++next == end) return false;
-      if (*next == '\n') ++next;
-    }
-  } else {
-    return false;  // a NUL, an LF or the end-of-file character
-  }
+  const char* stop;
+  const char* next;
+  if (!findNumberFieldEnd(start, stop, next)) return false;
 
   // The field must be a plain decimal from its first byte to its end.
   const char* digits = start;
@@ -501,6 +536,30 @@ inline bool FieldReader::readPlainNumberInBlock(float& value) {
 float FieldReader::readNumberField(FailureSite site) {
   if (float value; readPlainNumberInBlock(value)) return value;
   return readNumberFieldSlowly(site);
+}
+
+inline bool FieldReader::skipPlainNumberInBlock() {
+  const char* block = buffer_.get();
+  const char* end = block + limit_;
+  const char* start = block + position_;
+  while (start != end && *start == ' ') ++start;
+  if (end - start < PLAIN_NUMBER_ROOM) return false;
+  const char* stop;
+  const char* next;
+  if (!findNumberFieldEnd(start, stop, next)) return false;
+  const auto length = static_cast<unsigned>(stop - start);
+  if (length > PLAIN_TEXT_BYTES) return false;
+  // Digits and points alone, behind a sign, read as a number below 10^16
+  // whatever their order: nothing in them can stop the conversion.
+  const std::uint32_t field = (std::uint32_t{1} << length) - 1;
+  if ((plainNumberBytes(start) & field) != field) return false;
+  position_ = static_cast<std::size_t>(next - block);
+  return true;
+}
+
+void FieldReader::skipNumberField(FailureSite site) {
+  if (skipPlainNumberInBlock()) return;
+  readNumberFieldSlowly(site);
 }
 
 float FieldReader::readNumberFieldSlowly(FailureSite site) {

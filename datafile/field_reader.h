@@ -46,6 +46,11 @@ class FieldReader {
   // numberValue and toSingle do.
   float readNumberField(FailureSite site);
 
+  // Consumes the next number field as readNumberField does, stopping where
+  // it would stop, for a caller that has no use for the value. A field whose
+  // text cannot fail its conversion is passed over without converting it.
+  void skipNumberField(FailureSite site);
+
   // The next byte, whatever it is. Stops with INPUT_PAST_END_OF_FILE at the
   // end of the data.
   char readChar(FailureSite site);
@@ -98,6 +103,15 @@ class FieldReader {
   // end, all in the current block. False, consuming nothing, for any other
   // field, which then takes the general scan and conversion.
   bool readPlainNumberInBlock(float& value);
+  // Where the number field at `start` ends, from the stop map: the byte that
+  // ends it and the start of what follows its comma or line end. False for
+  // a field that needs the general scan.
+  bool findNumberFieldEnd(const char* start, const char*& stop,
+                          const char*& next) const;
+  // The common number field whose text cannot fail its conversion (a sign,
+  // then only digits and points, at most 16 bytes), consumed unconverted.
+  // False, consuming nothing, for any other field.
+  bool skipPlainNumberInBlock();
   // What follows the byte that ended a field (or the end of the data).
   void finishField(int endByte, FailureSite site);
   // The byte behind a CR that ends a field or line: an LF goes with it.

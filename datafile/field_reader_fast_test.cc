@@ -119,15 +119,21 @@ TEST_F(FieldShortCut, TypeMarkBehindAPointStillFails) {
 // by its bits). The byte shows exactly where the number field ended.
 std::vector<std::string> readFields(MemoryPlatform& platform,
                                     const std::string& bytes,
-                                    std::size_t blockBytes) {
+                                    std::size_t blockBytes,
+                                    bool skipNumbers = false) {
   platform.files["DADOS.DAT"] = bytes;
   platform.readChunk = blockBytes;
   FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
   std::vector<std::string> results;
   try {
     while (!reader.atEndOfData(TEST_SITE)) {
-      float value = reader.readNumberField(TEST_SITE);
-      results.push_back(std::to_string(std::bit_cast<std::uint32_t>(value)));
+      if (skipNumbers) {
+        reader.skipNumberField(TEST_SITE);
+        results.push_back("skipped");
+      } else {
+        float value = reader.readNumberField(TEST_SITE);
+        results.push_back(std::to_string(std::bit_cast<std::uint32_t>(value)));
+      }
       results.emplace_back(1, reader.readChar(TEST_SITE));
       results.emplace_back(reader.readTextField(TEST_SITE));
     }
@@ -183,6 +189,58 @@ TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsWithTheGeneralScan) {
   }
   // Most of them read as seven records to the end.
   EXPECT_GT(fastRead, 1000);
+}
+
+// A number field passed over ends where a read one ends, and stops the run
+// where a read one stops it, whatever its text: plain ones of every length
+// up to beyond the sixteen bytes that are passed over unconverted, and ones
+// that fail as singles, as doubles or by their type mark.
+TEST_F(FieldShortCut, SkippedNumberFieldsEndAndStopAsReadOnes) {
+  constexpr std::string_view FAILING[] = {
+      "1E39"sv, "-4E38"sv, "1D400"sv, "3.5%"sv, "70000%"sv, "1.5&"sv,
+      "99999999999999999999999999999999999999999"sv, "&H1FFFFFFFF"sv};
+  constexpr std::string_view OTHERS[] = {
+      "1.2.3"sv, "-."sv, "."sv, "+"sv, "5!"sv, "7#"sv, "\t8"sv, "1 2"sv,
+      "1234567890123456"sv, "12345678901234567"sv, "-123456789012345"sv,
+      "..............."sv};
+  constexpr std::string_view ENDS[] = {","sv, " ,"sv, "\r\n"sv, " \r\n"sv,
+                                       "\r"sv, " "sv, "\n,"sv, "\0,"sv};
+  std::mt19937_64 random(11);
+  int stops = 0;
+  for (int round = 0; round < 400; ++round) {
+    std::string bytes;
+    while (bytes.size() < 600) {
+      if (random() % 4 == 0) bytes.append(random() % 3, ' ');
+      switch (random() % 8) {
+        case 0:
+          bytes += OTHERS[random() % std::size(OTHERS)];
+          break;
+        case 1:
+          if (random() % 8 == 0) {
+            bytes += FAILING[random() % std::size(FAILING)];
+            break;
+          }
+          [[fallthrough]];
+        default:
+          bytes += plainDecimal(random, 18);
+      }
+      bytes += ENDS[random() % std::size(ENDS)];
+      bytes += "T";
+      bytes += random() % 2 == 0 ? "," : "\r\n";
+    }
+    std::vector<std::string> read = readFields(platform_, bytes, 1 << 16);
+    // Each number's bits are the first of its three results.
+    for (std::size_t i = 0; i < read.size(); i += 3) {
+      if (!read[i].starts_with("stop")) read[i] = "skipped";
+    }
+    if (read.back().starts_with("stop")) ++stops;
+    ASSERT_EQ(readFields(platform_, bytes, 1 << 16, true), read)
+        << visible(bytes);
+    ASSERT_EQ(readFields(platform_, bytes, 7, true), read) << visible(bytes);
+  }
+  // Some rounds stop on a failing field, some read to the end.
+  EXPECT_GT(stops, 40);
+  EXPECT_LT(stops, 360);
 }
 
 // Reads `bytes` as text fields, with a single byte after every third one,

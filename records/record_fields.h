@@ -151,13 +151,19 @@ template <bool TRACED>
 MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source);
 template <bool TRACED>
 SampleRecord readSampleRecord(BasicRecordSource<TRACED>& source);
+// The step-zero kinds take whether the listing shows their values at all
+// (its option word was given). The listing's source then leaves the values of
+// a record it will not list unconverted, where that cannot change where the
+// run stops; the checker's source always converts them.
 template <bool TRACED>
-MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source);
+MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
+                                        bool valuesShown = true);
 template <bool TRACED>
 SusceptibilityRecord readSusceptibilityRecord(
-    BasicRecordSource<TRACED>& source);
+    BasicRecordSource<TRACED>& source, bool valuesShown = true);
 template <bool TRACED>
-AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source);
+AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
+                                      bool valuesShown = true);
 template <bool TRACED>
 DirectionRecord readDirectionRecord(BasicRecordSource<TRACED>& source);
 

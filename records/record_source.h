@@ -67,6 +67,15 @@ class BasicRecordSource {
     return value;
   }
 
+  // A number field whose value the caller does not need; the traced source
+  // still notes and reads it as number() does.
+  void skipNumber(FailureSite site) {
+    if constexpr (TRACED) {
+      number(site);
+    } else {
+      reader_.skipNumberField(site);
+    }
+  }
   std::string_view line(FailureSite site) {
     note(RequestKind::LINE, site);
     return reader_.readLine(site);

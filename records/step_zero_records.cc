@@ -1,5 +1,7 @@
 // Step-zero records: LAV, SUS and ANI measurements, listed only for the step
 // whose text has the number value zero.
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -19,8 +21,55 @@ namespace {
 // Compared in double precision, so a tiny step such as 1E-50 is not zero; a
 // negative zero is. The step is converted whether the record is listed or
 // not, so a step text that fails stops the run either way.
+bool isZeroStep(std::string_view stepText, FailureSite site);
+
+// The step test of a text whose conversion cannot fail: a sign, then up to
+// sixteen bytes of digits with at most one point among them. Its value is
+// zero exactly when every digit is 0, since any other digit gives at least
+// 1E-16. Empty for every other text, which takes the conversion.
+std::optional<bool> plainStepIsZero(std::string_view text) {
+  constexpr std::size_t LONGEST = 16;
+  if (text.empty() || text.size() > LONGEST) return std::nullopt;
+  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
+  bool digits = false;
+  bool point = false;
+  bool zero = true;
+  for (; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c >= '0' && c <= '9') {
+      digits = true;
+      zero = zero && c == '0';
+    } else if (c == '.' && !point) {
+      point = true;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (!digits) return std::nullopt;
+  return zero;
+}
+
 bool isZeroStep(std::string_view stepText, FailureSite site) {
+  if (std::optional<bool> zero = plainStepIsZero(stepText)) return *zero;
   return numberValue(stepText, site) == 0.0;
+}
+
+// Whether the listing may pass over a record's values unconverted: it shows
+// them only for a zero step under the kind's option word, and the step test
+// may come before the values only when the step text cannot fail. Then
+// `stepIsZero` is set; the values' fields must still be consumed, each
+// stopping the run where it would stop.
+template <bool TRACED>
+bool valuesUnused(std::string_view stepText, bool valuesShown,
+                  bool& stepIsZero) {
+  if constexpr (TRACED) {
+    return false;  // the checker looks at every value
+  } else {
+    std::optional<bool> zero = plainStepIsZero(stepText);
+    if (!zero || (*zero && valuesShown)) return false;
+    stepIsZero = *zero;
+    return true;
+  }
 }
 
 // QUOTE, the label, QUOTE_BLANK_QUOTE and the sample label.
@@ -63,9 +112,16 @@ void writeAxis(ListingWriter& writer, std::string_view label,
 }  // namespace
 
 template <bool TRACED>
-MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source) {
+MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
+                                        bool valuesShown) {
   MeasurementRecord record;
   record.stepText.assign(source.text(sites::LAV_STEP));
+  if (valuesUnused<TRACED>(record.stepText, valuesShown, record.stepIsZero)) {
+    source.skipNumber(sites::LAV_DECLINATION);
+    source.skipNumber(sites::LAV_INCLINATION);
+    source.skipNumber(sites::LAV_INTENSITY);
+    return record;
+  }
   record.declination = source.number(sites::LAV_DECLINATION);
   record.inclination = source.number(sites::LAV_INCLINATION);
   record.intensity = source.number(sites::LAV_INTENSITY);
@@ -85,14 +141,19 @@ void writeMeasurementRecord(ListingRun& run, const MeasurementRecord& record) {
 
 void listMeasurementRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
-  writeMeasurementRecord(run, readMeasurementRecord(source));
+  writeMeasurementRecord(
+      run, readMeasurementRecord(source, run.options.given(OptionWord::MRN)));
 }
 
 template <bool TRACED>
 SusceptibilityRecord readSusceptibilityRecord(
-    BasicRecordSource<TRACED>& source) {
+    BasicRecordSource<TRACED>& source, bool valuesShown) {
   SusceptibilityRecord record;
   record.stepText.assign(source.text(sites::SUS_STEP));
+  if (valuesUnused<TRACED>(record.stepText, valuesShown, record.stepIsZero)) {
+    source.skipNumber(sites::SUS_SUSCEPTIBILITY);
+    return record;
+  }
   record.susceptibility = source.number(sites::SUS_SUSCEPTIBILITY);
   record.stepIsZero = isZeroStep(record.stepText, sites::SUS_STEP_VALUE);
   return record;
@@ -109,13 +170,27 @@ void writeSusceptibilityRecord(ListingRun& run,
 
 void listSusceptibilityRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
-  writeSusceptibilityRecord(run, readSusceptibilityRecord(source));
+  writeSusceptibilityRecord(
+      run,
+      readSusceptibilityRecord(source, run.options.given(OptionWord::SUS)));
 }
 
 template <bool TRACED>
-AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source) {
+AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
+                                      bool valuesShown) {
   AnisotropyRecord record;
   record.stepText.assign(source.text(sites::ANI_STEP));
+  if (valuesUnused<TRACED>(record.stepText, valuesShown, record.stepIsZero)) {
+    for (FailureSite site :
+         {sites::ANI_MAXIMUM_FIRST, sites::ANI_MAXIMUM_SECOND,
+          sites::ANI_MAXIMUM_THIRD, sites::ANI_INTERMEDIATE_FIRST,
+          sites::ANI_INTERMEDIATE_SECOND, sites::ANI_INTERMEDIATE_THIRD,
+          sites::ANI_MINIMUM_FIRST, sites::ANI_MINIMUM_SECOND,
+          sites::ANI_MINIMUM_THIRD}) {
+      source.skipNumber(site);
+    }
+    return record;
+  }
   record.maximum =
       readAxis(source, sites::ANI_MAXIMUM_FIRST, sites::ANI_MAXIMUM_SECOND,
                sites::ANI_MAXIMUM_THIRD);
@@ -141,15 +216,21 @@ void writeAnisotropyRecord(ListingRun& run, const AnisotropyRecord& record) {
 
 void listAnisotropyRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
-  writeAnisotropyRecord(run, readAnisotropyRecord(source));
+  writeAnisotropyRecord(
+      run, readAnisotropyRecord(source, run.options.given(OptionWord::ANI)));
 }
 
-template MeasurementRecord readMeasurementRecord(RecordSource& source);
-template MeasurementRecord readMeasurementRecord(TracedRecordSource& source);
-template SusceptibilityRecord readSusceptibilityRecord(RecordSource& source);
+template MeasurementRecord readMeasurementRecord(RecordSource& source,
+                                                 bool valuesShown);
+template MeasurementRecord readMeasurementRecord(TracedRecordSource& source,
+                                                 bool valuesShown);
+template SusceptibilityRecord readSusceptibilityRecord(RecordSource& source,
+                                                       bool valuesShown);
 template SusceptibilityRecord readSusceptibilityRecord(
-    TracedRecordSource& source);
-template AnisotropyRecord readAnisotropyRecord(RecordSource& source);
-template AnisotropyRecord readAnisotropyRecord(TracedRecordSource& source);
+    TracedRecordSource& source, bool valuesShown);
+template AnisotropyRecord readAnisotropyRecord(RecordSource& source,
+                                               bool valuesShown);
+template AnisotropyRecord readAnisotropyRecord(TracedRecordSource& source,
+                                               bool valuesShown);
 
 }  // namespace tervix

@@ -58,6 +58,13 @@ const StepCase STEP_CASES[] = {
     {"-0.0", true}, {"NRM", true},    {"", true},      {" 0 ", true},
     {"0E5", true},  {"1E-400", true}, {"0.5", false},  {"5", false},
     {"-1", false},  {"1E-50", false}, {"1E39", false},
+    // Digits with at most one point, up to sixteen bytes, and the longer,
+    // odder and marked texts around them.
+    {"+0", true},   {"0.", true},     {".0", true},    {"0.0.1", true},
+    {"1.2.3", false},  {"-.", true},  {"0000000000000000", true},
+    {"0000000000000001", false},      {"0.00000000000001", false},
+    {"0.000000000000001", false},     {"00000000000000000", true},
+    {"0%", true},   {"0!", true},     {"0 1", false},  {"\"0\"", true},
 };
 
 TEST(StepZeroRecords, ListedOnlyForStepZero) {
@@ -196,6 +203,31 @@ TEST(StepZeroRecords, BlockNumberBeyondSingleRangeStopsTheLine) {
               visible(reportText("Overflow", kind.blockSite)));
     EXPECT_EQ(visible(outcome.listing),
               visible(std::string(X7_LINE) + std::string(kind.lineStart)));
+  }
+}
+
+// A value out of the single range stops the run whether the record is
+// listed or not, and whether its kind's option word was given or not.
+TEST(StepZeroRecords, ValueBeyondSingleRangeStopsEveryRecord) {
+  for (const StepZeroKind& kind : KINDS) {
+    for (std::string_view step : {"0", "5", "0.0", "-12.5"}) {
+      for (std::string_view command :
+           {kind.command, std::string_view("SAIDA.LST DADOS.DAT")}) {
+        SCOPED_TRACE(std::string(kind.tag) + " step " + std::string(step) +
+                     " in " + std::string(command));
+        std::string_view lastMissing = kind.lastFieldMissing;
+        std::string data =
+            "COL,X7,3,TITULO\r\n" + std::string(BLOCK_12_SAMPLE_3A) +
+            std::string(kind.tag) + "," + std::string(step) +
+            std::string(lastMissing.substr(kind.tag.size() + 2)) +
+            ",1E39\r\n";
+        RunOutcome outcome = runInMemory(command, data);
+        EXPECT_EQ(outcome.status, 1);
+        EXPECT_EQ(visible(outcome.console),
+                  visible(reportText("Overflow", kind.lastFieldSite)));
+        EXPECT_EQ(visible(outcome.listing), visible(X7_LINE));
+      }
+    }
   }
 }
 
