@@ -152,9 +152,9 @@ MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source);
 template <bool TRACED>
 SampleRecord readSampleRecord(BasicRecordSource<TRACED>& source);
 // The step-zero kinds take whether the listing shows their values at all
-// (its option word was given). The listing's source then leaves the values of
-// a record it will not list unconverted, where that cannot change where the
-// run stops; the checker's source always converts them.
+// (its option word was given). The listing's source then keeps nothing of a
+// record it will not list, and leaves its values unconverted, where that
+// cannot change where the run stops; the checker's source keeps everything.
 template <bool TRACED>
 MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
                                         bool valuesShown = true);

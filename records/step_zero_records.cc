@@ -21,8 +21,6 @@ namespace {
 // Compared in double precision, so a tiny step such as 1E-50 is not zero; a
 // negative zero is. The step is converted whether the record is listed or
 // not, so a step text that fails stops the run either way.
-bool isZeroStep(std::string_view stepText, FailureSite site);
-
 // The step test of a text whose conversion cannot fail: a sign, then up to
 // sixteen bytes of digits with at most one point among them. Its value is
 // zero exactly when every digit is 0, since any other digit gives at least
@@ -49,26 +47,24 @@ std::optional<bool> plainStepIsZero(std::string_view text) {
   return zero;
 }
 
-bool isZeroStep(std::string_view stepText, FailureSite site) {
-  if (std::optional<bool> zero = plainStepIsZero(stepText)) return *zero;
+// The step test: the plain answer when there is one, else the conversion.
+bool isZeroStep(std::optional<bool> plainZero, std::string_view stepText,
+                FailureSite site) {
+  if (plainZero) return *plainZero;
   return numberValue(stepText, site) == 0.0;
 }
 
 // Whether the listing may pass over a record's values unconverted: it shows
 // them only for a zero step under the kind's option word, and the step test
-// may come before the values only when the step text cannot fail. Then
-// `stepIsZero` is set; the values' fields must still be consumed, each
-// stopping the run where it would stop.
+// may come before the values only when the step text cannot fail. The
+// values' fields must still be consumed, each stopping the run where it
+// would stop; nothing else of the record is needed.
 template <bool TRACED>
-bool valuesUnused(std::string_view stepText, bool valuesShown,
-                  bool& stepIsZero) {
+bool valuesUnused(std::optional<bool> plainZero, bool valuesShown) {
   if constexpr (TRACED) {
     return false;  // the checker looks at every value
   } else {
-    std::optional<bool> zero = plainStepIsZero(stepText);
-    if (!zero || (*zero && valuesShown)) return false;
-    stepIsZero = *zero;
-    return true;
+    return plainZero && !(*plainZero && valuesShown);
   }
 }
 
@@ -115,17 +111,21 @@ template <bool TRACED>
 MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
                                         bool valuesShown) {
   MeasurementRecord record;
-  record.stepText.assign(source.text(sites::LAV_STEP));
-  if (valuesUnused<TRACED>(record.stepText, valuesShown, record.stepIsZero)) {
+  const std::string_view step = source.text(sites::LAV_STEP);
+  const std::optional<bool> plainZero = plainStepIsZero(step);
+  if (valuesUnused<TRACED>(plainZero, valuesShown)) {
+    record.stepIsZero = *plainZero;
     source.skipNumber(sites::LAV_DECLINATION);
     source.skipNumber(sites::LAV_INCLINATION);
     source.skipNumber(sites::LAV_INTENSITY);
     return record;
   }
+  record.stepText.assign(step);
   record.declination = source.number(sites::LAV_DECLINATION);
   record.inclination = source.number(sites::LAV_INCLINATION);
   record.intensity = source.number(sites::LAV_INTENSITY);
-  record.stepIsZero = isZeroStep(record.stepText, sites::LAV_STEP_VALUE);
+  record.stepIsZero =
+      isZeroStep(plainZero, record.stepText, sites::LAV_STEP_VALUE);
   return record;
 }
 
@@ -149,13 +149,17 @@ template <bool TRACED>
 SusceptibilityRecord readSusceptibilityRecord(
     BasicRecordSource<TRACED>& source, bool valuesShown) {
   SusceptibilityRecord record;
-  record.stepText.assign(source.text(sites::SUS_STEP));
-  if (valuesUnused<TRACED>(record.stepText, valuesShown, record.stepIsZero)) {
+  const std::string_view step = source.text(sites::SUS_STEP);
+  const std::optional<bool> plainZero = plainStepIsZero(step);
+  if (valuesUnused<TRACED>(plainZero, valuesShown)) {
+    record.stepIsZero = *plainZero;
     source.skipNumber(sites::SUS_SUSCEPTIBILITY);
     return record;
   }
+  record.stepText.assign(step);
   record.susceptibility = source.number(sites::SUS_SUSCEPTIBILITY);
-  record.stepIsZero = isZeroStep(record.stepText, sites::SUS_STEP_VALUE);
+  record.stepIsZero =
+      isZeroStep(plainZero, record.stepText, sites::SUS_STEP_VALUE);
   return record;
 }
 
@@ -179,8 +183,10 @@ template <bool TRACED>
 AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
                                       bool valuesShown) {
   AnisotropyRecord record;
-  record.stepText.assign(source.text(sites::ANI_STEP));
-  if (valuesUnused<TRACED>(record.stepText, valuesShown, record.stepIsZero)) {
+  const std::string_view step = source.text(sites::ANI_STEP);
+  const std::optional<bool> plainZero = plainStepIsZero(step);
+  if (valuesUnused<TRACED>(plainZero, valuesShown)) {
+    record.stepIsZero = *plainZero;
     for (FailureSite site :
          {sites::ANI_MAXIMUM_FIRST, sites::ANI_MAXIMUM_SECOND,
           sites::ANI_MAXIMUM_THIRD, sites::ANI_INTERMEDIATE_FIRST,
@@ -191,6 +197,7 @@ AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
     }
     return record;
   }
+  record.stepText.assign(step);
   record.maximum =
       readAxis(source, sites::ANI_MAXIMUM_FIRST, sites::ANI_MAXIMUM_SECOND,
                sites::ANI_MAXIMUM_THIRD);
@@ -200,7 +207,8 @@ AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
   record.minimum =
       readAxis(source, sites::ANI_MINIMUM_FIRST, sites::ANI_MINIMUM_SECOND,
                sites::ANI_MINIMUM_THIRD);
-  record.stepIsZero = isZeroStep(record.stepText, sites::ANI_STEP_VALUE);
+  record.stepIsZero =
+      isZeroStep(plainZero, record.stepText, sites::ANI_STEP_VALUE);
   return record;
 }
 
