@@ -364,18 +364,17 @@ char* putShownWord(char* out, const ShownWord& w) {
   const int n = w.count;
   const int lead = w.leadPower;
   const int e = lead - n + 1;
-  if (e >= -SHOWN_DIGITS && e + n <= SHOWN_DIGITS) {
-    if (e >= 0) {
-      // The digits and their zeros are the first lead + 1 bytes.
-      putWord(out, w.digits);
-      return out + lead + 1;
-    }
-    if (e + n > 0) {
-      putWord(out, w.digits);
-      out[lead + 1] = '.';
-      putWord(out + lead + 2, w.digits >> (8 * (lead + 1)));
-      return out + n + 1;
-    }
+  if (lead >= 0 && lead < SHOWN_DIGITS) {
+    // The whole places are the first lead + 1 bytes, zeros included; the
+    // point and the fraction digits behind them count only when there are
+    // fraction digits. Both are stored either way, so that the kind of
+    // number decides no branch.
+    putWord(out, w.digits);
+    out[lead + 1] = '.';
+    putWord(out + lead + 2, w.digits >> (8 * (lead + 1)));
+    return out + (n > lead + 1 ? n + 1 : lead + 1);
+  }
+  if (lead < 0 && e >= -SHOWN_DIGITS) {
     *out++ = '.';
     putWord(out, ASCII_ZEROS);
     out -= lead + 1;
@@ -399,11 +398,14 @@ using DigitsOf = Digits (*)(float magnitude);
 // leaves the short cut out.
 template <bool general>
 char* putNumber(float value, bool signPlace, char* out) {
-  // A negative zero is not negative: it gets the blank.
-  if (value < 0.0f) {
-    *out++ = '-';
-  } else if (signPlace) {
-    *out++ = ' ';
+  // A negative zero is not negative: it gets the blank. The sign is stored
+  // and then kept or not, since values of either sign come in any order.
+  const bool negative = value < 0.0f;
+  if (signPlace) {
+    *out++ = negative ? '-' : ' ';
+  } else {
+    *out = '-';
+    out += negative ? 1 : 0;
   }
   const float magnitude = std::fabs(value);
   if (ShownWord word; !general && shownWord(magnitude, word)) {
