@@ -14,6 +14,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 #include "datafile/number_value.h"
 
@@ -191,11 +194,62 @@ bool FieldReader::refill(FailureSite site) {
   return true;
 }
 
+#if defined(__x86_64__) && defined(__GNUC__)
+namespace {
+
+// The stop maps of `chunks` chunks of 32 bytes with the wider registers of
+// processors that have them; the same bits as the chunks of sixteen below.
+[[gnu::target("avx2")]] void markStopsWide(const char* block,
+                                           std::uint8_t* texts,
+                                           std::uint8_t* numbers,
+                                           std::size_t chunks) {
+  const __m256i comma = _mm256_set1_epi8(',');
+  const __m256i cr = _mm256_set1_epi8('\r');
+  const __m256i lf = _mm256_set1_epi8('\n');
+  const __m256i nul = _mm256_setzero_si256();
+  const __m256i endOfFile =
+      _mm256_set1_epi8(static_cast<char>(END_OF_FILE_CHARACTER));
+  const __m256i blank = _mm256_set1_epi8(' ');
+  for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+    const __m256i bytes = _mm256_loadu_si256(
+        reinterpret_cast<const __m256i*>(block + 32 * chunk));
+    const __m256i textStops = _mm256_or_si256(
+        _mm256_or_si256(_mm256_cmpeq_epi8(bytes, comma),
+                        _mm256_cmpeq_epi8(bytes, cr)),
+        _mm256_or_si256(_mm256_or_si256(_mm256_cmpeq_epi8(bytes, lf),
+                                        _mm256_cmpeq_epi8(bytes, nul)),
+                        _mm256_cmpeq_epi8(bytes, endOfFile)));
+    const auto textBits =
+        static_cast<std::uint32_t>(_mm256_movemask_epi8(textStops));
+    const auto numberBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
+        _mm256_or_si256(textStops, _mm256_cmpeq_epi8(bytes, blank))));
+    std::memcpy(texts + 4 * chunk, &textBits, 4);
+    std::memcpy(numbers + 4 * chunk, &numberBits, 4);
+  }
+}
+
+const bool WIDE_REGISTERS = [] {
+  __builtin_cpu_init();
+  return __builtin_cpu_supports("avx2") != 0;
+}();
+
+}  // namespace
+#endif
+
 void FieldReader::markStops() {
   const char* block = buffer_.get();
   std::uint8_t* texts = textStops_.get();
   std::uint8_t* numbers = numberStops_.get();
   const std::size_t chunks = (limit_ + 15) / 16;
+  std::size_t first = 0;  // the first chunk of sixteen left to mark
+#if defined(__x86_64__) && defined(__GNUC__)
+  if (WIDE_REGISTERS) {
+    // Whole chunks of 32 within the block; the rest as chunks of sixteen.
+    const std::size_t wide = limit_ / 32;
+    markStopsWide(block, texts, numbers, wide);
+    first = 2 * wide;
+  }
+#endif
 #if defined(__SSE2__)
   const __m128i comma = _mm_set1_epi8(',');
   const __m128i cr = _mm_set1_epi8('\r');
@@ -204,7 +258,7 @@ void FieldReader::markStops() {
   const __m128i endOfFile =
       _mm_set1_epi8(static_cast<char>(END_OF_FILE_CHARACTER));
   const __m128i blank = _mm_set1_epi8(' ');
-  for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
+  for (std::size_t chunk = first; chunk < chunks; ++chunk) {
     const __m128i bytes =
         _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * chunk));
     const __m128i textStops = _mm_or_si128(
@@ -219,7 +273,7 @@ void FieldReader::markStops() {
     std::memcpy(numbers + 2 * chunk, &numberBits, 2);
   }
 #else
-  for (std::size_t i = 0; i < 16 * chunks; i += 8) {
+  for (std::size_t i = 16 * first; i < 16 * chunks; i += 8) {
     std::uint8_t textBits = 0;
     std::uint8_t numberBits = 0;
     for (std::size_t bit = 0; bit < 8; ++bit) {
