@@ -133,26 +133,28 @@ float singleOfNumberField(double value, FailureSite site) {
 constexpr unsigned PLAIN_TEXT_BYTES = 16;
 
 // One bit per byte of the sixteen at `bytes`, the first lowest: set for the
-// digits and points, and for a sign in the first byte.
-std::uint32_t plainNumberBytes(const char* bytes) {
-  std::uint32_t marks = 0;
+// digits, the points and the signs.
+std::uint32_t numberBytes(const char* bytes) {
 #if defined(__SSE2__)
   const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
-  // Bytes from 128 up compare as negative, so they are no digits.
-  const __m128i digits =
-      _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('0' - 1)),
+  // From "+" to "9" every byte but "/"; the comma between them never lies
+  // inside a field. Bytes from 128 up compare as negative, below "+".
+  const __m128i range =
+      _mm_and_si128(_mm_cmpgt_epi8(chunk, _mm_set1_epi8('+' - 1)),
                     _mm_cmplt_epi8(chunk, _mm_set1_epi8('9' + 1)));
-  const __m128i points = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('.'));
-  marks = static_cast<std::uint32_t>(
-      _mm_movemask_epi8(_mm_or_si128(digits, points)));
+  const __m128i slash = _mm_cmpeq_epi8(chunk, _mm_set1_epi8('/'));
+  return static_cast<std::uint32_t>(
+      _mm_movemask_epi8(_mm_andnot_si128(slash, range)));
 #else
+  std::uint32_t marks = 0;
   for (unsigned i = 0; i < PLAIN_TEXT_BYTES; ++i) {
     const char c = bytes[i];
-    if ((c >= '0' && c <= '9') || c == '.') marks |= std::uint32_t{1} << i;
+    if (c >= '+' && c <= '9' && c != '/') {
+      marks |= std::uint32_t{1} << i;
+    }
   }
-#endif
-  if (bytes[0] == '-' || bytes[0] == '+') marks |= 1;
   return marks;
+#endif
 }
 
 }  // namespace
@@ -506,47 +508,48 @@ std::string_view FieldReader::readTextFieldSlowly(FailureSite site) {
   return textFieldValue(scanField(FieldKind::TEXT, site));
 }
 
-inline bool FieldReader::findNumberFieldEnd(const char* start,
-                                            const char*& stop,
-                                            const char*& next) const {
+inline bool FieldReader::findPlainNumberField(const char*& start,
+                                              unsigned& length,
+                                              std::size_t& next) const {
   const char* block = buffer_.get();
-  const char* end = block + limit_;
-  const std::uint64_t stops = stopBitsFrom(
-      numberStops_.get(), static_cast<std::size_t>(start - block));
-  if (stops == 0) return false;
-  stop = start + std::countr_zero(stops);
-  next = stop + 1;
-  if (*stop == ',') return true;
-  if (*stop == '\r') {
-    if (next == end) return false;
-    if (*next == '\n') ++next;
+  constexpr auto ROOM = static_cast<std::size_t>(PLAIN_NUMBER_ROOM);
+  std::size_t position = position_;
+  if (limit_ - position < ROOM) return false;
+  if (block[position] == ' ') {
+    while (position < limit_ && block[position] == ' ') ++position;
+    if (limit_ - position < ROOM) return false;
+  }
+  start = block + position;
+  length = static_cast<unsigned>(
+      std::countr_zero(stopBitsFrom(numberStops_.get(), position)));
+  if (length > PLAIN_TEXT_BYTES) return false;
+  next = position + length + 1;
+  const char end = start[length];
+  if (end == ',') return true;
+  if (end == '\r') {
+    // The room above keeps the byte behind the CR in the block.
+    if (start[length + 1] == '\n') ++next;
     return true;
   }
-  if (*stop != ' ') return false;  // a NUL, an LF or the end-of-file character
+  if (end != ' ') return false;  // a NUL, an LF or the end-of-file character
   // As scanFieldInBlock takes it: blanks, then one comma or line end.
-  while (next != end && *next == ' ') ++next;
-  if (next == end) return false;
-  if (*next == ',') {
+  while (next < limit_ && block[next] == ' ') ++next;
+  if (next == limit_) return false;
+  if (block[next] == ',') {
     ++next;
-  } else if (*next == '\r') {
-    if (++next == end) return false;
-    if (*next == '\n') ++next;
+  } else if (block[next] == '\r') {
+    if (++next == limit_) return false;
+    if (block[next] == '\n') ++next;
   }
   return true;
 }
 
 inline bool FieldReader::readPlainNumberInBlock(float& value) {
-  const char* block = buffer_.get();
-  const char* end = block + limit_;
-  const char* start = block + position_;
-  while (start != end && *start == ' ') ++start;
-  // The digits are taken eight bytes at a time from the block itself.
-  if (end - start < PLAIN_NUMBER_ROOM) return false;
-  // The field's end first, from the stop map, so that the next request can
-  // start before this field's digits are converted.
-  const char* stop;
-  const char* next;
-  if (!findNumberFieldEnd(start, stop, next)) return false;
+  const char* start;
+  unsigned length;
+  std::size_t next;
+  if (!findPlainNumberField(start, length, next)) return false;
+  const char* stop = start + length;
 
   // The field must be a plain decimal from its first byte to its end.
   const char* digits = start;
@@ -583,7 +586,7 @@ inline bool FieldReader::readPlainNumberInBlock(float& value) {
   // At most 14 digits never reach beyond the single range.
   value = static_cast<float>(
       plainDecimalValue(mantissa, fractionDigits, negative));
-  position_ = static_cast<std::size_t>(next - block);
+  position_ = next;
   return true;
 }
 
@@ -593,21 +596,15 @@ float FieldReader::readNumberField(FailureSite site) {
 }
 
 inline bool FieldReader::skipPlainNumberInBlock() {
-  const char* block = buffer_.get();
-  const char* end = block + limit_;
-  const char* start = block + position_;
-  while (start != end && *start == ' ') ++start;
-  if (end - start < PLAIN_NUMBER_ROOM) return false;
-  const char* stop;
-  const char* next;
-  if (!findNumberFieldEnd(start, stop, next)) return false;
-  const auto length = static_cast<unsigned>(stop - start);
-  if (length > PLAIN_TEXT_BYTES) return false;
-  // Digits and points alone, behind a sign, read as a number below 10^16
-  // whatever their order: nothing in them can stop the conversion.
+  const char* start;
+  unsigned length;
+  std::size_t next;
+  if (!findPlainNumberField(start, length, next)) return false;
+  // Digits, points and signs alone, sixteen at most, read as a number below
+  // 10^16 whatever their order: nothing in them can stop the conversion.
   const std::uint32_t field = (std::uint32_t{1} << length) - 1;
-  if ((plainNumberBytes(start) & field) != field) return false;
-  position_ = static_cast<std::size_t>(next - block);
+  if ((numberBytes(start) & field) != field) return false;
+  position_ = next;
   return true;
 }
 

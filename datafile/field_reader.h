@@ -103,13 +103,14 @@ class FieldReader {
   // end, all in the current block. False, consuming nothing, for any other
   // field, which then takes the general scan and conversion.
   bool readPlainNumberInBlock(float& value);
-  // Where the number field at `start` ends, from the stop map: the byte that
-  // ends it and the start of what follows its comma or line end. False for
-  // a field that needs the general scan.
-  bool findNumberFieldEnd(const char* start, const char*& stop,
-                          const char*& next) const;
-  // The common number field whose text cannot fail its conversion (a sign,
-  // then only digits and points, at most 16 bytes), consumed unconverted.
+  // The common number field, found from the stop map: blanks, at most
+  // sixteen bytes, and a comma, a CR (with its LF) or blanks and then one of
+  // them, all well inside the block. Gives where its bytes start, how many
+  // there are and where the next request starts; false for any other field.
+  bool findPlainNumberField(const char*& start, unsigned& length,
+                            std::size_t& next) const;
+  // The common number field whose text cannot fail its conversion (only
+  // digits, points and signs), consumed unconverted.
   // False, consuming nothing, for any other field.
   bool skipPlainNumberInBlock();
   // What follows the byte that ended a field (or the end of the data).
