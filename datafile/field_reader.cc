@@ -508,30 +508,29 @@ std::string_view FieldReader::readTextFieldSlowly(FailureSite site) {
   return textFieldValue(scanField(FieldKind::TEXT, site));
 }
 
-inline bool FieldReader::findPlainNumberField(const char*& start,
-                                              unsigned& length,
-                                              std::size_t& next) const {
-  const char* block = buffer_.get();
+inline bool FieldReader::plainNumberStart(std::size_t& position) const {
   constexpr auto ROOM = static_cast<std::size_t>(PLAIN_NUMBER_ROOM);
-  std::size_t position = position_;
+  const char* block = buffer_.get();
+  position = position_;
   if (limit_ - position < ROOM) return false;
   if (block[position] == ' ') {
     while (position < limit_ && block[position] == ' ') ++position;
     if (limit_ - position < ROOM) return false;
   }
-  start = block + position;
-  length = static_cast<unsigned>(
-      std::countr_zero(stopBitsFrom(numberStops_.get(), position)));
-  if (length > PLAIN_TEXT_BYTES) return false;
-  next = position + length + 1;
-  const char end = start[length];
-  if (end == ',') return true;
-  if (end == '\r') {
-    // The room above keeps the byte behind the CR in the block.
-    if (start[length + 1] == '\n') ++next;
+  return true;
+}
+
+inline bool FieldReader::nextBehindNumber(std::size_t end,
+                                          std::size_t& next) const {
+  const char* block = buffer_.get();
+  next = end + 1;
+  if (block[end] == ',') return true;
+  if (block[end] == '\r') {
+    // The room of a plain field keeps the byte behind the CR in the block.
+    if (block[next] == '\n') ++next;
     return true;
   }
-  if (end != ' ') return false;  // a NUL, an LF or the end-of-file character
+  if (block[end] != ' ') return false;  // a NUL, an LF, the end-of-file byte
   // As scanFieldInBlock takes it: blanks, then one comma or line end.
   while (next < limit_ && block[next] == ' ') ++next;
   if (next == limit_) return false;
@@ -545,14 +544,12 @@ inline bool FieldReader::findPlainNumberField(const char*& start,
 }
 
 inline bool FieldReader::readPlainNumberInBlock(float& value) {
-  const char* start;
-  unsigned length;
-  std::size_t next;
-  if (!findPlainNumberField(start, length, next)) return false;
-  const char* stop = start + length;
-
-  // The field must be a plain decimal from its first byte to its end.
-  const char* digits = start;
+  std::size_t position;
+  if (!plainNumberStart(position)) return false;
+  const char* block = buffer_.get();
+  // A sign, up to seven whole digits and a point with up to seven fraction
+  // digits, each run found in a word; the byte behind them ends the field.
+  const char* digits = block + position;
   const bool negative = *digits == '-';
   if (negative || *digits == '+') ++digits;
   const std::uint64_t wholeWord = loadWord(digits);
@@ -581,9 +578,13 @@ inline bool FieldReader::readPlainNumberInBlock(float& value) {
                  digitsValue(fractionWord, fractionDigits);
     }
   }
-  // At most seven digits either side of the point: within the exact ones.
-  if (digits != stop || wholeDigits + fractionDigits == 0) return false;
-  // At most 14 digits never reach beyond the single range.
+  if (wholeDigits + fractionDigits == 0) return false;
+  std::size_t next;
+  if (!nextBehindNumber(static_cast<std::size_t>(digits - block), next)) {
+    return false;
+  }
+  // At most 14 digits, within the exact ones and never beyond the single
+  // range.
   value = static_cast<float>(
       plainDecimalValue(mantissa, fractionDigits, negative));
   position_ = next;
@@ -596,14 +597,17 @@ float FieldReader::readNumberField(FailureSite site) {
 }
 
 inline bool FieldReader::skipPlainNumberInBlock() {
-  const char* start;
-  unsigned length;
-  std::size_t next;
-  if (!findPlainNumberField(start, length, next)) return false;
+  std::size_t position;
+  if (!plainNumberStart(position)) return false;
+  const auto length = static_cast<unsigned>(
+      std::countr_zero(stopBitsFrom(numberStops_.get(), position)));
+  if (length > PLAIN_TEXT_BYTES) return false;
   // Digits, points and signs alone, sixteen at most, read as a number below
   // 10^16 whatever their order: nothing in them can stop the conversion.
   const std::uint32_t field = (std::uint32_t{1} << length) - 1;
-  if ((numberBytes(start) & field) != field) return false;
+  if ((numberBytes(buffer_.get() + position) & field) != field) return false;
+  std::size_t next;
+  if (!nextBehindNumber(position + length, next)) return false;
   position_ = next;
   return true;
 }

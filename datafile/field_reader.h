@@ -103,12 +103,13 @@ class FieldReader {
   // end, all in the current block. False, consuming nothing, for any other
   // field, which then takes the general scan and conversion.
   bool readPlainNumberInBlock(float& value);
-  // The common number field, found from the stop map: blanks, at most
-  // sixteen bytes, and a comma, a CR (with its LF) or blanks and then one of
-  // them, all well inside the block. Gives where its bytes start, how many
-  // there are and where the next request starts; false for any other field.
-  bool findPlainNumberField(const char*& start, unsigned& length,
-                            std::size_t& next) const;
+  // The first byte of a number field behind its blanks, when the field
+  // may be a plain one: one that lies well inside the block.
+  bool plainNumberStart(std::size_t& position) const;
+  // Where the next request starts behind a plain number field that ends at
+  // the byte at `end`: behind a comma, a CR (with its LF), or blanks and
+  // then one comma or line end. False for any other end.
+  bool nextBehindNumber(std::size_t end, std::size_t& next) const;
   // The common number field whose text cannot fail its conversion (only
   // digits, points and signs), consumed unconverted.
   // False, consuming nothing, for any other field.
