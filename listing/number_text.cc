@@ -348,7 +348,10 @@ bool shownWord(float magnitude, ShownWord& result) {
   }
   result.digits = eightDigitWord(static_cast<std::uint32_t>(shown * 10));
   // Trailing zeros are the high bytes that hold "0".
-  result.count = 8 - std::countl_zero(result.digits - ASCII_ZEROS) / 8;
+  // The leading digit is never 0, so some bit is set.
+  const auto zeroBits =
+      static_cast<unsigned>(std::countl_zero(result.digits - ASCII_ZEROS));
+  result.count = 8 - static_cast<int>(zeroBits / 8);
   result.leadPower = lead;
   return true;
 }
@@ -394,6 +397,13 @@ char* putShownWord(char* out, const ShownWord& w) {
 
 using DigitsOf = Digits (*)(float magnitude);
 
+// The digits of putNumber behind the sign place, from the general
+// conversion. Kept out of line, so that the short cut needs no frame.
+[[gnu::noinline]] char* putGeneralNumber(float value, char* out) {
+  if (!std::isfinite(value)) return putNonFinite(out, value);
+  return putShownDigits(out, generalShownDigits(std::fabs(value)));
+}
+
 // numberText, or compactNumber without the blank sign place; `general`
 // leaves the short cut out.
 template <bool general>
@@ -411,8 +421,7 @@ char* putNumber(float value, bool signPlace, char* out) {
   if (ShownWord word; !general && shownWord(magnitude, word)) {
     return putShownWord(out, word);
   }
-  if (!std::isfinite(value)) return putNonFinite(out, value);
-  return putShownDigits(out, generalShownDigits(magnitude));
+  return putGeneralNumber(value, out);
 }
 
 template <DigitsOf source>
