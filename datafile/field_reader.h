@@ -99,9 +99,9 @@ class FieldReader {
   // trimmed in place. False, consuming nothing, for any other field.
   bool readPlainTextInBlock(std::string_view& value);
   // The common number field, read and converted in one pass: blanks, an
-  // optional sign, up to 15 digits with at most one point, and the field's
-  // end, all in the current block. False, consuming nothing, for any other
-  // field, which then takes the general scan and conversion.
+  // optional sign, up to seven digits either side of at most one point, and
+  // the field's end, all in the current block. False, consuming nothing,
+  // for any other field, which then takes the general scan and conversion.
   bool readPlainNumberInBlock(float& value);
   // The first byte of a number field behind its blanks, when the field
   // may be a plain one: one that lies well inside the block.
@@ -111,8 +111,8 @@ class FieldReader {
   // then one comma or line end. False for any other end.
   bool nextBehindNumber(std::size_t end, std::size_t& next) const;
   // The common number field whose text cannot fail its conversion (only
-  // digits, points and signs), consumed unconverted.
-  // False, consuming nothing, for any other field.
+  // digits, points and signs), consumed unconverted. False, consuming
+  // nothing, for any other field.
   bool skipPlainNumberInBlock();
   // What follows the byte that ended a field (or the end of the data).
   void finishField(int endByte, FailureSite site);
@@ -140,9 +140,9 @@ class FieldReader {
   // One bit per byte of the current block, the first byte lowest: set for
   // the bytes that end an unquoted text field or need a closer look (a
   // comma, a CR, an LF, a NUL, the end-of-file character), and for those and
-  // the blank, which also ends a number field. A short cut finds a field's
-  // end in one step from them, and the next field's start does not wait for
-  // the field's conversion. No bit is set beyond the block's bytes.
+  // the blank, which also ends a number field. A short cut finds a text
+  // field's end, or a number field's that it passes over, in one step from
+  // them. No bit is set beyond the block's bytes.
   std::unique_ptr<std::uint8_t[]> textStops_;
   std::unique_ptr<std::uint8_t[]> numberStops_;
   // The collected text of the current request: one allocation of the
