@@ -27,6 +27,12 @@ namespace {
 // 1E-16. Empty for every other text, which takes the conversion.
 std::optional<bool> plainStepIsZero(std::string_view text) {
   constexpr std::size_t LONGEST = 16;
+  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
+  // Most steps are written with one or two digits.
+  if (text.size() == 1 && isDigit(text[0])) return text[0] == '0';
+  if (text.size() == 2 && isDigit(text[0]) && isDigit(text[1])) {
+    return text[0] == '0' && text[1] == '0';
+  }
   if (text.empty() || text.size() > LONGEST) return std::nullopt;
   std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
   bool digits = false;
@@ -34,7 +40,7 @@ std::optional<bool> plainStepIsZero(std::string_view text) {
   bool zero = true;
   for (; i < text.size(); ++i) {
     const char c = text[i];
-    if (c >= '0' && c <= '9') {
+    if (isDigit(c)) {
       digits = true;
       zero = zero && c == '0';
     } else if (c == '.' && !point) {
