@@ -471,31 +471,38 @@ bool FieldReader::atEndOfDataSlowly(FailureSite site) {
 
 inline bool FieldReader::readPlainTextInBlock(std::string_view& value) {
   const char* block = buffer_.get();
-  const char* end = block + limit_;
-  const char* start = block + position_;
-  while (start != end && *start == ' ') ++start;
-  // A TAB or a quote in front brings in the value rule of quoted fields.
-  if (start == end || *start == '"' || *start == '\t') return false;
-  // The field's end from the stop map, a word of it at a time.
-  std::size_t offset = static_cast<std::size_t>(start - block);
-  std::uint64_t stops = stopBitsFrom(textStops_.get(), offset);
-  while (stops == 0) {
-    offset += STOP_WORD_BITS;
-    if (offset >= limit_) return false;
-    stops = stopBitsFrom(textStops_.get(), offset);
+  std::size_t start = position_;
+  if (start < limit_ && block[start] == ' ') {
+    while (start < limit_ && block[start] == ' ') ++start;
   }
-  const char* stop = block + offset + std::countr_zero(stops);
-  if (static_cast<std::size_t>(stop - start) > MAX_TEXT_LENGTH) return false;
-  const char* next = stop + 1;
-  if (*stop == '\r') {
-    if (next == end) return false;
-    if (*next == '\n') ++next;
-  } else if (*stop != ',') {
+  // A TAB or a quote in front brings in the value rule of quoted fields.
+  if (start >= limit_ || block[start] == '"' || block[start] == '\t') {
+    return false;
+  }
+  // The field's end from the stop map: mostly in its first word.
+  std::uint64_t stops = stopBitsFrom(textStops_.get(), start);
+  std::size_t offset = start;
+  if (stops == 0) {
+    do {
+      offset += STOP_WORD_BITS;
+      if (offset >= limit_) return false;
+      stops = stopBitsFrom(textStops_.get(), offset);
+    } while (stops == 0);
+  }
+  std::size_t stop = offset + static_cast<std::size_t>(std::countr_zero(stops));
+  if (stop - start > MAX_TEXT_LENGTH) return false;
+  std::size_t next = stop + 1;
+  if (block[stop] == ',') {
+    // The field ends here.
+  } else if (block[stop] == '\r') {
+    if (next == limit_) return false;
+    if (block[next] == '\n') ++next;
+  } else {
     return false;  // a NUL, an LF or the end of the data
   }
-  while (stop != start && stop[-1] == ' ') --stop;
-  value = {start, static_cast<std::size_t>(stop - start)};
-  position_ = static_cast<std::size_t>(next - block);
+  while (stop != start && block[stop - 1] == ' ') --stop;
+  value = {block + start, stop - start};
+  position_ = next;
   return true;
 }
 
