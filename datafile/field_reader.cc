@@ -472,6 +472,10 @@ bool FieldReader::atEndOfDataSlowly(FailureSite site) {
 inline bool FieldReader::readPlainTextInBlock(std::string_view& value) {
   const char* block = buffer_.get();
   std::size_t start = position_;
+  // The blank is tested once before the loop and the stop map's first word
+  // before the search goes on: most fields have no blank in front and end
+  // within that word, and this shape keeps their path short (plain loops
+  // for both were measured to take more instructions).
   if (start < limit_ && block[start] == ' ') {
     while (start < limit_ && block[start] == ' ') ++start;
   }
@@ -479,7 +483,6 @@ inline bool FieldReader::readPlainTextInBlock(std::string_view& value) {
   if (start >= limit_ || block[start] == '"' || block[start] == '\t') {
     return false;
   }
-  // The field's end from the stop map: mostly in its first word.
   std::uint64_t stops = stopBitsFrom(textStops_.get(), start);
   std::size_t offset = start;
   if (stops == 0) {

@@ -18,7 +18,6 @@ void writeSampleLabel(ListingWriter& writer, const ListingContext& context,
   if (!memo.known || memo.identifier != context.blockId) {
     // Formed here, not when the block is read: a block number out of range
     // stops the first line that shows it, at this point of that line.
-    memo.known = false;
     memo.text = compactNumber(blockNumber(context.blockId, site));
     memo.identifier = context.blockId;
     memo.known = true;
