@@ -167,6 +167,7 @@ FieldReader::FieldReader(Platform& platform, FileHandle file)
       buffer_(std::make_unique<char[]>(BLOCK_SIZE)),
       textStops_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)),
       numberStops_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)),
+      otherBytes_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)),
       text_(std::make_unique_for_overwrite<char[]>(MAX_TEXT_LENGTH)) {}
 
 FieldReader::~FieldReader() { close(); }
@@ -204,6 +205,7 @@ namespace {
 [[gnu::target("avx2")]] void markStopsWide(const char* block,
                                            std::uint8_t* texts,
                                            std::uint8_t* numbers,
+                                           std::uint8_t* others,
                                            std::size_t chunks) {
   const __m256i comma = _mm256_set1_epi8(',');
   const __m256i cr = _mm256_set1_epi8('\r');
@@ -212,6 +214,9 @@ namespace {
   const __m256i endOfFile =
       _mm256_set1_epi8(static_cast<char>(END_OF_FILE_CHARACTER));
   const __m256i blank = _mm256_set1_epi8(' ');
+  const __m256i belowPlus = _mm256_set1_epi8('+' - 1);
+  const __m256i aboveNine = _mm256_set1_epi8('9' + 1);
+  const __m256i slash = _mm256_set1_epi8('/');
   for (std::size_t chunk = 0; chunk < chunks; ++chunk) {
     const __m256i bytes = _mm256_loadu_si256(
         reinterpret_cast<const __m256i*>(block + 32 * chunk));
@@ -225,8 +230,17 @@ namespace {
         static_cast<std::uint32_t>(_mm256_movemask_epi8(textStops));
     const auto numberBits = static_cast<std::uint32_t>(_mm256_movemask_epi8(
         _mm256_or_si256(textStops, _mm256_cmpeq_epi8(bytes, blank))));
+    // From "+" to "9" every byte but "/"; bytes from 128 up compare as
+    // negative, below "+".
+    const __m256i numeric = _mm256_andnot_si256(
+        _mm256_cmpeq_epi8(bytes, slash),
+        _mm256_and_si256(_mm256_cmpgt_epi8(bytes, belowPlus),
+                         _mm256_cmpgt_epi8(aboveNine, bytes)));
+    const auto otherBits =
+        ~static_cast<std::uint32_t>(_mm256_movemask_epi8(numeric));
     std::memcpy(texts + 4 * chunk, &textBits, 4);
     std::memcpy(numbers + 4 * chunk, &numberBits, 4);
+    std::memcpy(others + 4 * chunk, &otherBits, 4);
   }
 }
 
@@ -242,13 +256,14 @@ void FieldReader::markStops() {
   const char* block = buffer_.get();
   std::uint8_t* texts = textStops_.get();
   std::uint8_t* numbers = numberStops_.get();
+  std::uint8_t* others = otherBytes_.get();
   const std::size_t chunks = (limit_ + 15) / 16;
   std::size_t first = 0;  // the first chunk of sixteen left to mark
 #if defined(__x86_64__) && defined(__GNUC__)
   if (WIDE_REGISTERS) {
     // Whole chunks of 32 within the block; the rest as chunks of sixteen.
     const std::size_t wide = limit_ / 32;
-    markStopsWide(block, texts, numbers, wide);
+    markStopsWide(block, texts, numbers, others, wide);
     first = 2 * wide;
   }
 #endif
@@ -271,32 +286,42 @@ void FieldReader::markStops() {
     const auto textBits = static_cast<std::uint16_t>(_mm_movemask_epi8(textStops));
     const auto numberBits = static_cast<std::uint16_t>(_mm_movemask_epi8(
         _mm_or_si128(textStops, _mm_cmpeq_epi8(bytes, blank))));
+    const auto otherBits = static_cast<std::uint16_t>(
+        ~numberBytes(block + 16 * chunk));
     std::memcpy(texts + 2 * chunk, &textBits, 2);
     std::memcpy(numbers + 2 * chunk, &numberBits, 2);
+    std::memcpy(others + 2 * chunk, &otherBits, 2);
   }
 #else
   for (std::size_t i = 16 * first; i < 16 * chunks; i += 8) {
     std::uint8_t textBits = 0;
     std::uint8_t numberBits = 0;
+    std::uint8_t otherBits = 0;
     for (std::size_t bit = 0; bit < 8; ++bit) {
       const auto byte = static_cast<unsigned char>(block[i + bit]);
-      if (TEXT_STOPS[byte]) textBits |= static_cast<std::uint8_t>(1u << bit);
-      if (NUMBER_STOPS[byte]) numberBits |= static_cast<std::uint8_t>(1u << bit);
+      const auto mark = static_cast<std::uint8_t>(1u << bit);
+      if (TEXT_STOPS[byte]) textBits |= mark;
+      if (NUMBER_STOPS[byte]) numberBits |= mark;
+      if (byte < '+' || byte > '9' || byte == '/') otherBits |= mark;
     }
     texts[i / 8] = textBits;
     numbers[i / 8] = numberBits;
+    others[i / 8] = otherBits;
   }
 #endif
-  // Bytes beyond the block are no stops, whatever the buffer still holds.
+  // Bytes beyond the block are no stops, whatever the buffer still holds,
+  // and are other bytes, never part of a field.
   std::size_t inside = limit_ / 8;
   if (limit_ % 8 != 0) {
     const auto kept = static_cast<std::uint8_t>((1u << (limit_ % 8)) - 1);
     texts[inside] &= kept;
     numbers[inside] &= kept;
+    others[inside] |= static_cast<std::uint8_t>(~kept);
     ++inside;
   }
   std::memset(texts + inside, 0, STOP_MAP_TAIL);
   std::memset(numbers + inside, 0, STOP_MAP_TAIL);
+  std::memset(others + inside, 0xFF, STOP_MAP_TAIL);
 }
 
 inline int FieldReader::readByte(FailureSite site) {
@@ -626,6 +651,47 @@ void FieldReader::skipNumberField(FailureSite site) {
   if (skipPlainNumberInBlock()) return;
   readNumberFieldSlowly(site);
 }
+
+template <int COUNT>
+bool FieldReader::findPlainFields(PlainFields& fields) const {
+  static_assert(COUNT >= 1);
+  // The byte behind a CR that ends the last field is in the block too.
+  constexpr std::size_t ROOM = PLAIN_FIELDS_WINDOW + 1;
+  static_assert(PLAIN_FIELDS_WINDOW <= STOP_WORD_BITS);
+  const std::size_t start = position_;
+  if (limit_ - start < ROOM) return false;
+  const char* bytes = buffer_.get() + start;
+  std::uint64_t stops = stopBitsFrom(numberStops_.get(), start) &
+                        ((std::uint64_t{1} << PLAIN_FIELDS_WINDOW) - 1);
+  std::size_t fieldStart = 0;
+  std::size_t end = 0;
+  std::size_t firstEnd = 0;
+  for (int i = 0; i < COUNT; ++i) {
+    if (stops == 0) return false;
+    end = static_cast<std::size_t>(std::countr_zero(stops));
+    if (end - fieldStart > PLAIN_TEXT_BYTES) return false;
+    if (i == 0) firstEnd = end;
+    stops &= stops - 1;
+    fieldStart = end + 1;
+  }
+  // Every byte before the last end is a digit, a point, a sign or a comma;
+  // so every stop before it is a comma that ends a field.
+  const std::uint64_t before = (std::uint64_t{1} << end) - 1;
+  if ((stopBitsFrom(otherBytes_.get(), start) & before) != 0) return false;
+  std::size_t next = end + 1;
+  if (bytes[end] == '\r') {
+    if (bytes[next] == '\n') ++next;
+  } else if (bytes[end] != ',') {
+    return false;  // a blank, an LF, a NUL or the end-of-file byte
+  }
+  fields.first = {bytes, firstEnd};
+  fields.next = start + next;
+  return true;
+}
+
+template bool FieldReader::findPlainFields<2>(PlainFields& fields) const;
+template bool FieldReader::findPlainFields<4>(PlainFields& fields) const;
+template bool FieldReader::findPlainFields<10>(PlainFields& fields) const;
 
 float FieldReader::readNumberFieldSlowly(FailureSite site) {
   float value = singleOfNumberField(

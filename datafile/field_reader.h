@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -50,6 +51,40 @@ class FieldReader {
   // it would stop, for a caller that has no use for the value. A field whose
   // text cannot fail its conversion is passed over without converting it.
   void skipNumberField(FailureSite site);
+
+  // The common record tag: three capital letters A to Z and the comma behind
+  // them, all in the current block, consumed; the letters packed first byte
+  // lowest. False, consuming nothing, for any other field, which then takes
+  // readTextField. Inline: the record loop asks before every record.
+  bool readCapitalTag(std::uint32_t& letters) {
+    if (limit_ - position_ < TAG_BYTES) return false;
+    std::uint32_t word;
+    std::memcpy(&word, buffer_.get() + position_, sizeof word);
+    if (word >> 24 != ',') return false;
+    for (int i = 0; i < 3; ++i) {
+      if (((word >> (8 * i)) & 0xFF) - 'A' >= 26u) return false;
+    }
+    letters = word & 0xFFFFFF;
+    position_ += TAG_BYTES;
+    return true;
+  }
+
+  // The next COUNT fields found together, when they lie in the next
+  // PLAIN_FIELDS_WINDOW bytes of the current block and each holds at most
+  // sixteen digits, points and signs, separated by commas, the last ending
+  // at a comma or a line end. Read one by one, as texts or as numbers, they
+  // would end just there, and none of them could fail as a number.
+  struct PlainFields {
+    std::string_view first;  // the first field's bytes
+    std::size_t next;        // where the request behind them starts
+  };
+  static constexpr std::size_t PLAIN_FIELDS_WINDOW = 56;
+  // Consumes nothing; false for any other fields. Made for the counts of
+  // fields the records have: 2, 4 and 10.
+  template <int COUNT>
+  bool findPlainFields(PlainFields& fields) const;
+  // Consumes the fields found, as reading them one by one would.
+  void passPlainFields(const PlainFields& fields) { position_ = fields.next; }
 
   // The next byte, whatever it is. Stops with INPUT_PAST_END_OF_FILE at the
   // end of the data.
@@ -124,6 +159,7 @@ class FieldReader {
   void markStops();
 
   static constexpr int END_OF_DATA = -1;
+  static constexpr std::size_t TAG_BYTES = 4;
 
   Platform& platform_;
   FileHandle file_;
@@ -145,6 +181,10 @@ class FieldReader {
   // them. No bit is set beyond the block's bytes.
   std::unique_ptr<std::uint8_t[]> textStops_;
   std::unique_ptr<std::uint8_t[]> numberStops_;
+  // And one bit per byte set for all but the digits, the points, the signs
+  // and the comma, the bytes of plain number fields and their separators;
+  // set beyond the block's bytes too.
+  std::unique_ptr<std::uint8_t[]> otherBytes_;
   // The collected text of the current request: one allocation of the
   // largest size, reused from one request to the next.
   std::unique_ptr<char[]> text_;

@@ -310,5 +310,120 @@ TEST_F(FieldShortCut, PlainNumberFieldIsTheRoundedDecimal) {
   EXPECT_TRUE(reader.atEndOfData(TEST_SITE));
 }
 
+// Reads `bytes` as records of a text field and three number fields behind a
+// tag, the four found together whenever findPlainFields finds them, and
+// gives the text, the bytes consumed after each record and any stop; also
+// how many records were read and how many of them found together.
+struct GroupResults {
+  std::vector<std::string> results;
+  int records = 0;
+  int found = 0;
+};
+
+GroupResults readGroups(MemoryPlatform& platform, const std::string& bytes,
+                        bool together) {
+  platform.files["DADOS.DAT"] = bytes;
+  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+  GroupResults groups;
+  try {
+    while (!reader.atEndOfData(TEST_SITE)) {
+      groups.results.emplace_back(reader.readTextField(TEST_SITE));
+      if (FieldReader::PlainFields fields;
+          together && reader.findPlainFields<4>(fields)) {
+        groups.results.emplace_back(fields.first);
+        reader.passPlainFields(fields);
+        ++groups.found;
+      } else {
+        groups.results.emplace_back(reader.readTextField(TEST_SITE));
+        for (int i = 0; i < 3; ++i) reader.readNumberField(TEST_SITE);
+      }
+      groups.results.push_back(std::to_string(reader.bytesConsumed()));
+      ++groups.records;
+    }
+  } catch (const ProgramEnded&) {
+    groups.results.push_back("stop: " + platform.console);
+    platform.console.clear();
+  }
+  return groups;
+}
+
+// Fields found together end where reading them one by one ends them, and
+// none of them could have stopped the run; any other fields are not found.
+TEST_F(FieldShortCut, PlainFieldsFoundTogetherEndAsReadOneByOne) {
+  constexpr std::string_view ODD[] = {
+      "1E39"sv, "3.5%"sv, "1.5&"sv, "&H1FFFFFFFF"sv, "1 2"sv, " 7"sv,
+      "8 "sv, "\t8"sv, "\"4\""sv, "a"sv, ""sv, "12345678901234567"sv,
+      "99999999999999999999999999999999999999999"sv, "1\n2"sv, "1\0"sv};
+  constexpr std::string_view ENDS[] = {"\r\n"sv, "\r"sv, ","sv, " \r\n"sv,
+                                       "\n"sv};
+  std::mt19937_64 random(23);
+  int found = 0;
+  int alone = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    while (bytes.size() < 3000) {
+      bytes += "LAV,";
+      for (int field = 0; field < 4; ++field) {
+        if (field != 0) bytes += ',';
+        if (random() % 100 == 0) {
+          bytes += ODD[random() % std::size(ODD)];
+        } else {
+          // Mostly short, now and then beyond the sixteen bytes a field
+          // found together may have.
+          bytes += plainDecimal(random, random() % 16 != 0 ? 8 : 16);
+        }
+      }
+      bytes += random() % 16 == 0 ? ENDS[random() % std::size(ENDS)] : "\r\n";
+    }
+    const GroupResults oneByOne = readGroups(platform_, bytes, false);
+    const GroupResults together = readGroups(platform_, bytes, true);
+    ASSERT_EQ(together.results, oneByOne.results) << visible(bytes);
+    found += together.found;
+    alone += oneByOne.records - together.found;
+  }
+  // Many records are found together; those with an odd or a long field,
+  // those too long for the window, those at the end of the block and those
+  // out of step behind a line end that is no record end are not.
+  EXPECT_GT(found, alone);
+  EXPECT_GT(alone, 1000);
+}
+
+// A record tag of three capital letters and a comma is read as readTextField
+// reads it; every other field is left to readTextField.
+TEST_F(FieldShortCut, CapitalTagsReadAsTextFields) {
+  struct Case {
+    std::string_view bytes;
+    bool capital;
+  };
+  constexpr Case CASES[] = {
+      {"LAV,1"sv, true},   {"AZB,1"sv, true},   {"lav,1"sv, false},
+      {"LaV,1"sv, false},  {"LA,1"sv, false},   {"LAVX,1"sv, false},
+      {" LAV,1"sv, false}, {"LAV ,1"sv, false}, {"LAV\r\n1"sv, false},
+      {"L\0V,1"sv, false}, {"@[`,1"sv, false},  {"LAV"sv, false},
+      {"\"LAV\",1"sv, false}};
+  for (const Case& c : CASES) {
+    const std::string bytes(c.bytes);
+    platform_.files["DADOS.DAT"] = bytes;
+    FieldReader reader(platform_,
+                       platform_.openForReading("DADOS.DAT").handle);
+    // The first block is read when the record loop asks for the end.
+    ASSERT_FALSE(reader.atEndOfData(TEST_SITE));
+    std::uint32_t letters = 0;
+    ASSERT_EQ(reader.readCapitalTag(letters), c.capital) << visible(bytes);
+    std::string tag;
+    if (c.capital) {
+      tag.assign(reinterpret_cast<const char*>(&letters), 3);
+    } else {
+      ASSERT_EQ(reader.bytesConsumed(), 0u);
+      tag = reader.readTextField(TEST_SITE);
+    }
+    FieldReader general(platform_,
+                        platform_.openForReading("DADOS.DAT").handle);
+    EXPECT_EQ(tag, general.readTextField(TEST_SITE)) << visible(bytes);
+    EXPECT_EQ(reader.bytesConsumed(), general.bytesConsumed())
+        << visible(bytes);
+  }
+}
+
 }  // namespace
 }  // namespace tervix

@@ -3,6 +3,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "datafile/field_reader.h"
 #include "listing/listing_writer.h"
@@ -63,9 +64,16 @@ constexpr std::uint32_t tagCode(std::string_view tag) {
 void listRecords(ListingRun& run) {
   while (!run.reader.atEndOfData(sites::RECORD_END_TEST)) {
     char bytes[3];
-    std::size_t length = 0;
-    std::uint32_t code = packedRecordTag(
-        run.reader.readTextField(sites::RECORD_TAG), bytes, length);
+    std::size_t length = 3;
+    std::uint32_t code = 0;
+    if (std::uint32_t letters; run.reader.readCapitalTag(letters)) {
+      // Already upper case: the letters are the tag.
+      code = letters | 3u << 24;
+      std::memcpy(bytes, &letters, 3);
+    } else {
+      code = packedRecordTag(run.reader.readTextField(sites::RECORD_TAG),
+                             bytes, length);
+    }
     switch (code) {
       case tagCode("COL"):
         listCollectionRecord(run);

@@ -1,9 +1,12 @@
 // The field reader over arbitrary bytes: the first byte says how many of the
 // bytes behind it are requests, the rest is the data file. Each request
 // consumes bytes only forward, the run ends, and any stop is one of the
-// reader's own messages. The requests are made twice, the second time
-// passing over each number field instead of reading it: both times must
-// consume the same bytes after every request and stop at the same one.
+// reader's own messages. The requests are made twice, the second time with
+// the short cuts a record's read part takes: a record tag read as capital
+// letters when it is, each number field passed over instead of read, and a
+// text field with the number fields behind it found together when they are
+// plain. Both times must give the same texts, consume the same bytes after
+// every request and stop at the same one.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -28,15 +31,37 @@ bool isReaderMessage(std::string_view console) {
   return false;
 }
 
-// What one pass made of the requests: the bytes consumed after each, and
-// the console of the stop, if any.
+// What one pass made of the requests: the texts read, the bytes consumed
+// after each request, and the console of the stop, if any.
 struct Pass {
+  std::vector<std::string> texts;
   std::vector<std::uint64_t> consumed;
   std::string stop;
 };
 
+// A text field, then the number fields behind it, one by one or, when the
+// short cuts may and they are plain, found together.
+template <int COUNT>
+void readFieldGroup(FieldReader& reader, bool shortCuts, FailureSite site,
+                    Pass& pass) {
+  if (FieldReader::PlainFields fields;
+      shortCuts && reader.findPlainFields<COUNT>(fields)) {
+    pass.texts.emplace_back(fields.first);
+    reader.passPlainFields(fields);
+    return;
+  }
+  pass.texts.emplace_back(reader.readTextField(site));
+  for (int i = 1; i < COUNT; ++i) {
+    if (shortCuts) {
+      reader.skipNumberField(site);
+    } else {
+      reader.readNumberField(site);
+    }
+  }
+}
+
 Pass makeRequests(std::string_view requests, const std::string& data,
-                  std::size_t readChunk, bool skipNumbers) {
+                  std::size_t readChunk, bool shortCuts) {
   MemoryPlatform platform;
   platform.files["DADOS.DAT"] = data;
   platform.readChunk = readChunk;
@@ -48,13 +73,20 @@ Pass makeRequests(std::string_view requests, const std::string& data,
     std::uint64_t consumed = 0;
     try {
       for (char request : requests) {
-        switch (static_cast<unsigned char>(request) % 5) {
+        const auto code = static_cast<unsigned char>(request);
+        switch (code % 6) {
           case 0:
-            if (reader.readTextField(SITE).size() > MAX_TEXT_LENGTH)
-              std::abort();
+            if (std::uint32_t letters;
+                shortCuts && reader.readCapitalTag(letters)) {
+              pass.texts.emplace_back(reinterpret_cast<const char*>(&letters),
+                                      3);
+            } else {
+              pass.texts.emplace_back(reader.readTextField(SITE));
+            }
+            if (pass.texts.back().size() > MAX_TEXT_LENGTH) std::abort();
             break;
           case 1:
-            if (skipNumbers) {
+            if (shortCuts) {
               reader.skipNumberField(SITE);
             } else {
               reader.readNumberField(SITE);
@@ -68,6 +100,19 @@ Pass makeRequests(std::string_view requests, const std::string& data,
             break;
           case 4:
             reader.atEndOfData(SITE);
+            break;
+          case 5:
+            switch (code / 6 % 3) {
+              case 0:
+                readFieldGroup<2>(reader, shortCuts, SITE, pass);
+                break;
+              case 1:
+                readFieldGroup<4>(reader, shortCuts, SITE, pass);
+                break;
+              case 2:
+                readFieldGroup<10>(reader, shortCuts, SITE, pass);
+                break;
+            }
             break;
         }
         if (reader.bytesConsumed() < consumed) std::abort();
@@ -95,10 +140,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                             requestCount);
   const std::string file(reinterpret_cast<const char*>(data) + 1 + requestCount,
                          size - 1 - requestCount);
-  const std::size_t readChunk = 1 + (data[0] >> 6) * 7;
-  const Pass read = makeRequests(requests, file, readChunk, false);
-  const Pass skipped = makeRequests(requests, file, readChunk, true);
-  if (read.consumed != skipped.consumed || read.stop != skipped.stop) {
+  // Short reads join blocks anywhere; whole blocks let the short cuts,
+  // which need room in the block, take the fields.
+  constexpr std::size_t READ_CHUNKS[] = {1, 8, 22, std::size_t{1} << 16};
+  const std::size_t readChunk = READ_CHUNKS[data[0] >> 6];
+  const Pass plain = makeRequests(requests, file, readChunk, false);
+  const Pass shortCut = makeRequests(requests, file, readChunk, true);
+  if (plain.texts != shortCut.texts || plain.consumed != shortCut.consumed ||
+      plain.stop != shortCut.stop) {
     std::abort();
   }
   return 0;

@@ -74,6 +74,21 @@ bool valuesUnused(std::optional<bool> plainZero, bool valuesShown) {
   }
 }
 
+// The step and the values of a record that the listing will not show, passed
+// over together when they are all plain fields with a plain step text; true
+// then, with the step's test in `stepIsZero`.
+template <int VALUE_COUNT, bool TRACED>
+bool passedUnused(BasicRecordSource<TRACED>& source, bool valuesShown,
+                  bool& stepIsZero) {
+  FieldReader::PlainFields fields;
+  if (!source.template findPlainFields<1 + VALUE_COUNT>(fields)) return false;
+  const std::optional<bool> plainZero = plainStepIsZero(fields.first);
+  if (!valuesUnused<TRACED>(plainZero, valuesShown)) return false;
+  stepIsZero = *plainZero;
+  source.passPlainFields(fields);
+  return true;
+}
+
 // QUOTE, the label, QUOTE_BLANK_QUOTE and the sample label.
 void writeLineStart(ListingRun& run, std::string_view label,
                     FailureSite blockSite) {
@@ -117,6 +132,7 @@ template <bool TRACED>
 MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
                                         bool valuesShown) {
   MeasurementRecord record;
+  if (passedUnused<3>(source, valuesShown, record.stepIsZero)) return record;
   const std::string_view step = source.text(sites::LAV_STEP);
   const std::optional<bool> plainZero = plainStepIsZero(step);
   if (valuesUnused<TRACED>(plainZero, valuesShown)) {
@@ -155,6 +171,7 @@ template <bool TRACED>
 SusceptibilityRecord readSusceptibilityRecord(
     BasicRecordSource<TRACED>& source, bool valuesShown) {
   SusceptibilityRecord record;
+  if (passedUnused<1>(source, valuesShown, record.stepIsZero)) return record;
   const std::string_view step = source.text(sites::SUS_STEP);
   const std::optional<bool> plainZero = plainStepIsZero(step);
   if (valuesUnused<TRACED>(plainZero, valuesShown)) {
@@ -189,6 +206,7 @@ template <bool TRACED>
 AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
                                       bool valuesShown) {
   AnisotropyRecord record;
+  if (passedUnused<9>(source, valuesShown, record.stepIsZero)) return record;
   const std::string_view step = source.text(sites::ANI_STEP);
   const std::optional<bool> plainZero = plainStepIsZero(step);
   if (valuesUnused<TRACED>(plainZero, valuesShown)) {
