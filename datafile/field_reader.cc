@@ -49,17 +49,6 @@ constexpr StopTable LINE_STOPS = stopsAt("\r\n");
 constexpr std::size_t STOP_MAP_TAIL = 16;
 constexpr std::size_t STOP_MAP_BYTES = BLOCK_SIZE / 8 + 2 * STOP_MAP_TAIL;
 
-// The stop bits of the bytes from `offset` on, the byte at `offset` lowest:
-// at least 57 of them, read from one word of the map.
-std::uint64_t stopBitsFrom(const std::uint8_t* stops, std::size_t offset) {
-  std::uint64_t word;
-  std::memcpy(&word, stops + offset / 8, sizeof word);
-  return word >> (offset % 8);
-}
-
-// What one read of the map surely gives.
-constexpr std::size_t STOP_WORD_BITS = 56;
-
 // Plain number fields are read a word of eight bytes at a time.
 constexpr int WORD_BYTES = 8;
 // What a plain number field may take of the block: blanks aside, a sign, a
@@ -129,9 +118,6 @@ float singleOfNumberField(double value, FailureSite site) {
   return single;
 }
 
-// The longest field skipNumberField passes over unconverted.
-constexpr unsigned PLAIN_TEXT_BYTES = 16;
-
 // One bit per byte of the sixteen at `bytes`, the first lowest: set for the
 // digits, the points and the signs.
 std::uint32_t numberBytes(const char* bytes) {
@@ -147,7 +133,7 @@ std::uint32_t numberBytes(const char* bytes) {
       _mm_movemask_epi8(_mm_andnot_si128(slash, range)));
 #else
   std::uint32_t marks = 0;
-  for (unsigned i = 0; i < PLAIN_TEXT_BYTES; ++i) {
+  for (unsigned i = 0; i < 16; ++i) {
     const char c = bytes[i];
     if (c >= '+' && c <= '9' && c != '/') {
       marks |= std::uint32_t{1} << i;
@@ -636,7 +622,7 @@ inline bool FieldReader::skipPlainNumberInBlock() {
   if (!plainNumberStart(position)) return false;
   const auto length = static_cast<unsigned>(
       std::countr_zero(stopBitsFrom(numberStops_.get(), position)));
-  if (length > PLAIN_TEXT_BYTES) return false;
+  if (length > PLAIN_FIELD_BYTES) return false;
   // Digits, points and signs alone, sixteen at most, read as a number below
   // 10^16 whatever their order: nothing in them can stop the conversion.
   const std::uint32_t field = (std::uint32_t{1} << length) - 1;
@@ -651,47 +637,6 @@ void FieldReader::skipNumberField(FailureSite site) {
   if (skipPlainNumberInBlock()) return;
   readNumberFieldSlowly(site);
 }
-
-template <int COUNT>
-bool FieldReader::findPlainFields(PlainFields& fields) const {
-  static_assert(COUNT >= 1);
-  // The byte behind a CR that ends the last field is in the block too.
-  constexpr std::size_t ROOM = PLAIN_FIELDS_WINDOW + 1;
-  static_assert(PLAIN_FIELDS_WINDOW <= STOP_WORD_BITS);
-  const std::size_t start = position_;
-  if (limit_ - start < ROOM) return false;
-  const char* bytes = buffer_.get() + start;
-  std::uint64_t stops = stopBitsFrom(numberStops_.get(), start) &
-                        ((std::uint64_t{1} << PLAIN_FIELDS_WINDOW) - 1);
-  std::size_t fieldStart = 0;
-  std::size_t end = 0;
-  std::size_t firstEnd = 0;
-  for (int i = 0; i < COUNT; ++i) {
-    if (stops == 0) return false;
-    end = static_cast<std::size_t>(std::countr_zero(stops));
-    if (end - fieldStart > PLAIN_TEXT_BYTES) return false;
-    if (i == 0) firstEnd = end;
-    stops &= stops - 1;
-    fieldStart = end + 1;
-  }
-  // Every byte before the last end is a digit, a point, a sign or a comma;
-  // so every stop before it is a comma that ends a field.
-  const std::uint64_t before = (std::uint64_t{1} << end) - 1;
-  if ((stopBitsFrom(otherBytes_.get(), start) & before) != 0) return false;
-  std::size_t next = end + 1;
-  if (bytes[end] == '\r') {
-    if (bytes[next] == '\n') ++next;
-  } else if (bytes[end] != ',') {
-    return false;  // a blank, an LF, a NUL or the end-of-file byte
-  }
-  fields.first = {bytes, firstEnd};
-  fields.next = start + next;
-  return true;
-}
-
-template bool FieldReader::findPlainFields<2>(PlainFields& fields) const;
-template bool FieldReader::findPlainFields<4>(PlainFields& fields) const;
-template bool FieldReader::findPlainFields<10>(PlainFields& fields) const;
 
 float FieldReader::readNumberFieldSlowly(FailureSite site) {
   float value = singleOfNumberField(

@@ -4,6 +4,7 @@
 #define TERVIX_DATAFILE_FIELD_READER_H_
 
 #include <cstddef>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -79,8 +80,10 @@ class FieldReader {
     std::size_t next;        // where the request behind them starts
   };
   static constexpr std::size_t PLAIN_FIELDS_WINDOW = 56;
-  // Consumes nothing; false for any other fields. Made for the counts of
-  // fields the records have: 2, 4 and 10.
+  // The longest field passed over unconverted, alone or with others.
+  static constexpr std::size_t PLAIN_FIELD_BYTES = 16;
+  // Consumes nothing; false for any other fields. Inline: the record loop
+  // asks for the records it will not list.
   template <int COUNT>
   bool findPlainFields(PlainFields& fields) const;
   // Consumes the fields found, as reading them one by one would.
@@ -158,6 +161,17 @@ class FieldReader {
   // Marks in the stop maps the bytes of the new block that end a field.
   void markStops();
 
+  // The stop bits of the bytes from `offset` on, the byte at `offset`
+  // lowest: at least 57 of them, read from one word of the map. A search
+  // through the map moves on by STOP_WORD_BITS after each read.
+  static std::uint64_t stopBitsFrom(const std::uint8_t* stops,
+                                    std::size_t offset) {
+    std::uint64_t word;
+    std::memcpy(&word, stops + offset / 8, sizeof word);
+    return word >> (offset % 8);
+  }
+  static constexpr std::size_t STOP_WORD_BITS = 56;
+
   static constexpr int END_OF_DATA = -1;
   static constexpr std::size_t TAG_BYTES = 4;
 
@@ -190,6 +204,43 @@ class FieldReader {
   std::unique_ptr<char[]> text_;
   std::size_t textLength_ = 0;
 };
+
+template <int COUNT>
+inline bool FieldReader::findPlainFields(PlainFields& fields) const {
+  static_assert(COUNT >= 1);
+  // The byte behind a CR that ends the last field is in the block too.
+  constexpr std::size_t ROOM = PLAIN_FIELDS_WINDOW + 1;
+  static_assert(PLAIN_FIELDS_WINDOW <= STOP_WORD_BITS);
+  const std::size_t start = position_;
+  if (limit_ - start < ROOM) return false;
+  const char* bytes = buffer_.get() + start;
+  std::uint64_t stops = stopBitsFrom(numberStops_.get(), start) &
+                        ((std::uint64_t{1} << PLAIN_FIELDS_WINDOW) - 1);
+  std::size_t fieldStart = 0;
+  std::size_t end = 0;
+  std::size_t firstEnd = 0;
+  for (int i = 0; i < COUNT; ++i) {
+    if (stops == 0) return false;
+    end = static_cast<std::size_t>(std::countr_zero(stops));
+    if (end - fieldStart > PLAIN_FIELD_BYTES) return false;
+    if (i == 0) firstEnd = end;
+    stops &= stops - 1;
+    fieldStart = end + 1;
+  }
+  // Every byte before the last end is a digit, a point, a sign or a comma;
+  // so every stop before it is a comma that ends a field.
+  const std::uint64_t before = (std::uint64_t{1} << end) - 1;
+  if ((stopBitsFrom(otherBytes_.get(), start) & before) != 0) return false;
+  std::size_t next = end + 1;
+  if (bytes[end] == '\r') {
+    if (bytes[next] == '\n') ++next;
+  } else if (bytes[end] != ',') {
+    return false;  // a blank, an LF, a NUL or the end-of-file byte
+  }
+  fields.first = {bytes, firstEnd};
+  fields.next = start + next;
+  return true;
+}
 
 }  // namespace tervix
 

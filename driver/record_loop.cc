@@ -11,6 +11,7 @@
 #include "records/listers.h"
 #include "records/record_dispatch.h"
 #include "records/record_source.h"
+#include "records/step_text.h"
 
 namespace tervix {
 namespace {
@@ -93,14 +94,24 @@ void listRecords(ListingRun& run) {
       case tagCode("AMO"):
         listSampleRecord(run);
         break;
+      // Most measurements are of steps the listing does not show.
       case tagCode("LAV"):
-        listMeasurementRecord(run);
+        if (!passUnshownStepRecord<3>(run.reader,
+                                      run.options.given(OptionWord::MRN))) {
+          listMeasurementRecord(run);
+        }
         break;
       case tagCode("SUS"):
-        listSusceptibilityRecord(run);
+        if (!passUnshownStepRecord<1>(run.reader,
+                                      run.options.given(OptionWord::SUS))) {
+          listSusceptibilityRecord(run);
+        }
         break;
       case tagCode("ANI"):
-        listAnisotropyRecord(run);
+        if (!passUnshownStepRecord<9>(run.reader,
+                                      run.options.given(OptionWord::ANI))) {
+          listAnisotropyRecord(run);
+        }
         break;
       case tagCode("DIR"):
         listDirectionRecord(run);

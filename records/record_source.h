@@ -76,21 +76,6 @@ class BasicRecordSource {
       reader_.skipNumberField(site);
     }
   }
-  // The next COUNT fields when they are plain (see
-  // FieldReader::findPlainFields), consuming nothing. The traced source
-  // never finds them: the checker looks at every request.
-  template <int COUNT>
-  bool findPlainFields(FieldReader::PlainFields& fields) const {
-    if constexpr (TRACED) {
-      return false;
-    } else {
-      return reader_.template findPlainFields<COUNT>(fields);
-    }
-  }
-  void passPlainFields(const FieldReader::PlainFields& fields) {
-    reader_.passPlainFields(fields);
-  }
-
   std::string_view line(FailureSite site) {
     note(RequestKind::LINE, site);
     return reader_.readLine(site);

@@ -14,46 +14,15 @@
 #include "records/listers.h"
 #include "records/listing_context.h"
 #include "records/record_source.h"
+#include "records/step_text.h"
 
 namespace tervix {
 namespace {
 
-// Compared in double precision, so a tiny step such as 1E-50 is not zero; a
+// The step test: the plain answer when there is one, else the conversion,
+// compared in double precision, so a tiny step such as 1E-50 is not zero; a
 // negative zero is. The step is converted whether the record is listed or
 // not, so a step text that fails stops the run either way.
-// The step test of a text whose conversion cannot fail: a sign, then up to
-// sixteen bytes of digits with at most one point among them. Its value is
-// zero exactly when every digit is 0, since any other digit gives at least
-// 1E-16. Empty for every other text, which takes the conversion.
-std::optional<bool> plainStepIsZero(std::string_view text) {
-  constexpr std::size_t LONGEST = 16;
-  const auto isDigit = [](char c) { return c >= '0' && c <= '9'; };
-  // Most steps are written with one or two digits.
-  if (text.size() == 1 && isDigit(text[0])) return text[0] == '0';
-  if (text.size() == 2 && isDigit(text[0]) && isDigit(text[1])) {
-    return text[0] == '0' && text[1] == '0';
-  }
-  if (text.empty() || text.size() > LONGEST) return std::nullopt;
-  std::size_t i = text[0] == '-' || text[0] == '+' ? 1 : 0;
-  bool digits = false;
-  bool point = false;
-  bool zero = true;
-  for (; i < text.size(); ++i) {
-    const char c = text[i];
-    if (isDigit(c)) {
-      digits = true;
-      zero = zero && c == '0';
-    } else if (c == '.' && !point) {
-      point = true;
-    } else {
-      return std::nullopt;
-    }
-  }
-  if (!digits) return std::nullopt;
-  return zero;
-}
-
-// The step test: the plain answer when there is one, else the conversion.
 bool isZeroStep(std::optional<bool> plainZero, std::string_view stepText,
                 FailureSite site) {
   if (plainZero) return *plainZero;
@@ -72,21 +41,6 @@ bool valuesUnused(std::optional<bool> plainZero, bool valuesShown) {
   } else {
     return plainZero && !(*plainZero && valuesShown);
   }
-}
-
-// The step and the values of a record that the listing will not show, passed
-// over together when they are all plain fields with a plain step text; true
-// then, with the step's test in `stepIsZero`.
-template <int VALUE_COUNT, bool TRACED>
-bool passedUnused(BasicRecordSource<TRACED>& source, bool valuesShown,
-                  bool& stepIsZero) {
-  FieldReader::PlainFields fields;
-  if (!source.template findPlainFields<1 + VALUE_COUNT>(fields)) return false;
-  const std::optional<bool> plainZero = plainStepIsZero(fields.first);
-  if (!valuesUnused<TRACED>(plainZero, valuesShown)) return false;
-  stepIsZero = *plainZero;
-  source.passPlainFields(fields);
-  return true;
 }
 
 // QUOTE, the label, QUOTE_BLANK_QUOTE and the sample label.
@@ -132,7 +86,6 @@ template <bool TRACED>
 MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
                                         bool valuesShown) {
   MeasurementRecord record;
-  if (passedUnused<3>(source, valuesShown, record.stepIsZero)) return record;
   const std::string_view step = source.text(sites::LAV_STEP);
   const std::optional<bool> plainZero = plainStepIsZero(step);
   if (valuesUnused<TRACED>(plainZero, valuesShown)) {
@@ -171,7 +124,6 @@ template <bool TRACED>
 SusceptibilityRecord readSusceptibilityRecord(
     BasicRecordSource<TRACED>& source, bool valuesShown) {
   SusceptibilityRecord record;
-  if (passedUnused<1>(source, valuesShown, record.stepIsZero)) return record;
   const std::string_view step = source.text(sites::SUS_STEP);
   const std::optional<bool> plainZero = plainStepIsZero(step);
   if (valuesUnused<TRACED>(plainZero, valuesShown)) {
@@ -206,7 +158,6 @@ template <bool TRACED>
 AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
                                       bool valuesShown) {
   AnisotropyRecord record;
-  if (passedUnused<9>(source, valuesShown, record.stepIsZero)) return record;
   const std::string_view step = source.text(sites::ANI_STEP);
   const std::optional<bool> plainZero = plainStepIsZero(step);
   if (valuesUnused<TRACED>(plainZero, valuesShown)) {
