@@ -26,17 +26,13 @@ void writeDirectionRecord(ListingRun& run, const DirectionRecord& record) {
   if (!run.options.given(OptionWord::DIR)) return;
 
   ListingWriter& writer = run.writer;
-  writer.writeText(QUOTE);
-  writer.writeText("DIR");
-  writer.writeText(QUOTE_BLANK_QUOTE);
+  writer.writeText("\"DIR\" \"");
   writeSampleLabel(writer, run.context, sites::DIR_BLOCK_NUMBER);
   writer.writeText(QUOTE_BLANK);
   writer.writeCompact(record.declination);
   writer.writeText(",");
   writer.writeCompact(record.inclination);
-  writer.writeText(BLANK_QUOTE);
-  writer.writeText("MAD");
-  writer.writeText(QUOTE_BLANK);
+  writer.writeText(" \"MAD\" ");
   writer.writeCompact(record.mad);
   writer.writeText(BLANK_QUOTE);
   writer.writeText(record.trailingText);

@@ -112,20 +112,17 @@ Pole computePole(float declination, float inclination, float siteLatitude,
           tenthsOfDegree(longitudeRadians, sites::POLE_LONGITUDE_TENTHS)};
 }
 
-// The MEDIA and POLO lines differ only in their label and their two angles.
-void writeDirectionLine(ListingWriter& writer, std::string_view label,
+// The MEDIA and POLO lines differ only in their quoted label and their two
+// angles.
+void writeDirectionLine(ListingWriter& writer, std::string_view quotedLabel,
                         float siteNumber, float first, float second, float mad,
                         std::string_view trailingText) {
-  writer.writeText(QUOTE);
-  writer.writeText(label);
-  writer.writeText(QUOTE);
+  writer.writeText(quotedLabel);
   writer.writeNumber(siteNumber);
   writer.writeCompact(first);
   writer.writeText(",");
   writer.writeCompact(second);
-  writer.writeText(BLANK_QUOTE);
-  writer.writeText("MAD");
-  writer.writeText(QUOTE_BLANK);
+  writer.writeText(" \"MAD\" ");
   writer.writeCompact(mad);
   writer.writeText(BLANK_QUOTE);
   writer.writeText(trailingText);
@@ -155,11 +152,11 @@ void writeMeanDirectionRecord(ListingRun& run,
                               const MeanDirectionRecord& record) {
   float siteNumber = run.context.siteNumber;
   if (run.options.given(OptionWord::MED)) {
-    writeDirectionLine(run.writer, "MEDIA", siteNumber, record.declination,
+    writeDirectionLine(run.writer, "\"MEDIA\"", siteNumber, record.declination,
                        record.inclination, record.mad, record.trailingText);
   }
   if (run.options.given(OptionWord::POL)) {
-    writeDirectionLine(run.writer, "POLO", siteNumber, record.pole.latitude,
+    writeDirectionLine(run.writer, "\"POLO\"", siteNumber, record.pole.latitude,
                        record.pole.longitude, record.mad, record.trailingText);
   }
 }

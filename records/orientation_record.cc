@@ -124,13 +124,9 @@ void writeOrientationRecord(ListingRun& run, const OrientationRecord& record) {
   // Each item is computed just before it is written, so a conversion that
   // stops the run leaves the items before it in the listing.
   ListingWriter& writer = run.writer;
-  writer.writeText(QUOTE);
-  writer.writeText(blockGroup ? "BLO" : "CIL");
-  writer.writeText(QUOTE_BLANK_QUOTE);
+  writer.writeText(blockGroup ? "\"BLO\" \"" : "\"CIL\" \"");
   writer.writeText(context.blockId);
-  writer.writeText(QUOTE_BLANK_QUOTE);
-  writer.writeText("MOL,MSEP");
-  writer.writeText(QUOTE_BLANK);
+  writer.writeText("\" \"MOL,MSEP\" ");
   // Blocks are listed with the "MOL,MSEP" azimuth a quarter turn back,
   // cylinders with the "DIG,CRIO,SI" azimuth a quarter turn on.
   writer.writeCompact(
@@ -140,10 +136,7 @@ void writeOrientationRecord(ListingRun& run, const OrientationRecord& record) {
   writer.writeText(",");
   writer.writeCompact(
       roundedHalfUp(orientationAngle, sites::ORIENTATION_FIRST_ROUNDED_ANGLE));
-  writer.writeText(BLANK);
-  writer.writeText(QUOTE);
-  writer.writeText("DIG,CRIO,SI");
-  writer.writeText(QUOTE_BLANK);
+  writer.writeText(" \"DIG,CRIO,SI\" ");
   writer.writeCompact(
       blockGroup ? azimuth
                  : reducedDegrees(azimuth, 90.0L,
@@ -154,15 +147,10 @@ void writeOrientationRecord(ListingRun& run, const OrientationRecord& record) {
   writer.writeText(BLANK);
 
   if (sunAzimuth != ABSENT_READING && magneticAzimuth != ABSENT_READING) {
-    writer.writeText(QUOTE);
-    writer.writeText("MAG");
-    writer.writeText(QUOTE_BLANK);
+    writer.writeText("\"MAG\" ");
     writer.writeCompact(
         roundedHalfUp(magneticAzimuth, sites::ORIENTATION_LISTED_MAGNETIC));
-    writer.writeText(BLANK);
-    writer.writeText(QUOTE);
-    writer.writeText("SOL");
-    writer.writeText(QUOTE_BLANK);
+    writer.writeText(" \"SOL\" ");
     writer.writeCompact(
         roundedHalfUp(sunAzimuth, sites::ORIENTATION_LISTED_SUN));
     writer.writeText(BLANK);

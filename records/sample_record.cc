@@ -33,15 +33,13 @@ bool isSampleListed(const OptionSet& options, bool cylinder) {
          (cylinders && cylinder);
 }
 
-// A labelled piece with a text and two numbers: "MAG" "text",1,2.
-void writeMeasuredPiece(ListingWriter& writer, std::string_view label,
+// A labelled piece with a text and two numbers: "MAG" "text",1,2. The
+// opening is the quoted label, a blank and a quote.
+void writeMeasuredPiece(ListingWriter& writer, std::string_view opening,
                         std::string_view text, float first, float second) {
-  writer.writeText(QUOTE);
-  writer.writeText(label);
-  writer.writeText(QUOTE_BLANK_QUOTE);
+  writer.writeText(opening);
   writer.writeText(text);
-  writer.writeText(QUOTE);
-  writer.writeText(",");
+  writer.writeText("\",");
   writer.writeCompact(first);
   writer.writeText(",");
   writer.writeCompact(second);
@@ -78,20 +76,18 @@ void writeSampleRecord(ListingRun& run, const SampleRecord& record) {
   writer.writeTemplate(record.templateValue);
 
   if (record.susText != ABSENT_PIECE) {
-    writer.writeText(QUOTE);
-    writer.writeText("SUS");
-    writer.writeText(QUOTE_BLANK_QUOTE);
+    writer.writeText("\"SUS\" \"");
     writer.writeText(record.susText);
     writer.writeText(QUOTE_BLANK);
   }
   if (record.magText != ABSENT_PIECE) {
-    writeMeasuredPiece(writer, "MAG", record.magText, record.magFirst,
+    writeMeasuredPiece(writer, "\"MAG\" \"", record.magText, record.magFirst,
                        record.magSecond);
     writer.writeText(BLANK);
   }
   // The ANI piece alone ends without a blank, right before the line end.
   if (record.aniText != ABSENT_PIECE) {
-    writeMeasuredPiece(writer, "ANI", record.aniText, record.aniFirst,
+    writeMeasuredPiece(writer, "\"ANI\" \"", record.aniText, record.aniFirst,
                        record.aniSecond);
   }
   writer.endLine();

@@ -103,20 +103,14 @@ void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
   if (!run.options.given(OptionWord::SIT)) return;
 
   ListingWriter& writer = run.writer;
-  writer.writeText(QUOTE);
-  writer.writeText("SIT");
-  writer.writeText(QUOTE);
+  writer.writeText("\"SIT\"");
   writer.writeNumber(record.siteNumber);
   writer.writeCompact(record.tripleFirst);
   writer.writeText(",");
   writer.writeCompact(record.tripleSecond);
   writer.writeText(",");
   writer.writeCompact(record.tripleThird);
-  writer.writeText(BLANK);
-
-  writer.writeText(QUOTE);
-  writer.writeText("COORD");
-  writer.writeText(QUOTE_BLANK);
+  writer.writeText(" \"COORD\" ");
   writer.writeText(record.latitudeText);
   writer.writeCompact(record.latitudeMinutes);
   writer.writeText(",");
@@ -126,20 +120,13 @@ void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
   writer.writeCompact(record.longitudeMinutes);
   writer.writeText(",");
   writer.writeCompact(record.longitudeSeconds);
-  writer.writeText(BLANK);
-
-  writer.writeText(QUOTE);
-  writer.writeText("ATUAL");
-  writer.writeText(QUOTE_BLANK);
+  writer.writeText(" \"ATUAL\" ");
   writer.writeCompact(
       roundedHalfUp(record.currentFirst, sites::SITE_CURRENT_FIRST_ROUNDED));
   writer.writeText(",");
   writer.writeCompact(
       roundedHalfUp(record.currentSecond, sites::SITE_CURRENT_SECOND_ROUNDED));
-  writer.writeText(BLANK_QUOTE);
-  writer.writeText("DIPOL");
-  writer.writeText(QUOTE_BLANK);
-  writer.writeText("0,");
+  writer.writeText(" \"DIPOL\" 0,");
   writer.writeCompact(record.dipoleInclination);
   writer.endLine();
 }

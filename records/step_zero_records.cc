@@ -43,12 +43,11 @@ bool valuesUnused(std::optional<bool> plainZero, bool valuesShown) {
   }
 }
 
-// QUOTE, the label, QUOTE_BLANK_QUOTE and the sample label.
-void writeLineStart(ListingRun& run, std::string_view label,
+// The line's opening (its quoted label, a blank and a quote) and the sample
+// label. Each piece of constant text is written as one item.
+void writeLineStart(ListingRun& run, std::string_view opening,
                     FailureSite blockSite) {
-  run.writer.writeText(QUOTE);
-  run.writer.writeText(label);
-  run.writer.writeText(QUOTE_BLANK_QUOTE);
+  run.writer.writeText(opening);
   writeSampleLabel(run.writer, run.context, blockSite);
 }
 
@@ -72,11 +71,10 @@ Axis readAxis(BasicRecordSource<TRACED>& source, FailureSite first,
   return axis;
 }
 
-void writeAxis(ListingWriter& writer, std::string_view label,
+// The axis behind its piece of text: its label quoted between blanks.
+void writeAxis(ListingWriter& writer, std::string_view piece,
                const Axis& axis) {
-  writer.writeText(BLANK_QUOTE);
-  writer.writeText(label);
-  writer.writeText(QUOTE_BLANK);
+  writer.writeText(piece);
   writeTriple(writer, axis.first, axis.second, axis.third);
 }
 
@@ -107,7 +105,7 @@ MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
 void writeMeasurementRecord(ListingRun& run, const MeasurementRecord& record) {
   // Listed under MRN: the word LAV selects nothing.
   if (!run.options.given(OptionWord::MRN) || !record.stepIsZero) return;
-  writeLineStart(run, "MRN", sites::LAV_BLOCK_NUMBER);
+  writeLineStart(run, "\"MRN\" \"", sites::LAV_BLOCK_NUMBER);
   run.writer.writeText(QUOTE_BLANK);
   writeTriple(run.writer, record.declination, record.inclination,
               record.intensity);
@@ -141,7 +139,7 @@ SusceptibilityRecord readSusceptibilityRecord(
 void writeSusceptibilityRecord(ListingRun& run,
                                const SusceptibilityRecord& record) {
   if (!run.options.given(OptionWord::SUS) || !record.stepIsZero) return;
-  writeLineStart(run, "SUSCEP", sites::SUS_BLOCK_NUMBER);
+  writeLineStart(run, "\"SUSCEP\" \"", sites::SUS_BLOCK_NUMBER);
   run.writer.writeText(QUOTE_BLANK);
   run.writer.writeCompact(record.susceptibility);
   run.writer.endLine();
@@ -189,11 +187,11 @@ AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
 
 void writeAnisotropyRecord(ListingRun& run, const AnisotropyRecord& record) {
   if (!run.options.given(OptionWord::ANI) || !record.stepIsZero) return;
-  writeLineStart(run, "ANISO", sites::ANI_BLOCK_NUMBER);
-  run.writer.writeText(QUOTE);
-  writeAxis(run.writer, "MAX", record.maximum);
-  writeAxis(run.writer, "INT", record.intermediate);
-  writeAxis(run.writer, "MIN", record.minimum);
+  writeLineStart(run, "\"ANISO\" \"", sites::ANI_BLOCK_NUMBER);
+  // The sample label's closing quote goes with the first axis's label.
+  writeAxis(run.writer, "\" \"MAX\" ", record.maximum);
+  writeAxis(run.writer, " \"INT\" ", record.intermediate);
+  writeAxis(run.writer, " \"MIN\" ", record.minimum);
   run.writer.endLine();
 }
 
