@@ -424,6 +424,62 @@ char* putNumber(float value, bool signPlace, char* out) {
   return putGeneralNumber(value, out);
 }
 
+// The template's fixed form: a value whose rounded whole part (`whole`, its
+// digits, "0" below 1) and sign take at most six places.
+char* putTemplateTenths(char* out, bool negative, std::string_view whole,
+                        char tenth) {
+  const int k = whole == "0" ? 0 : static_cast<int>(whole.size());
+  const int s = negative ? 1 : 0;
+  if (k + s <= 2) {
+    // Two places before the point, right-aligned; below 1 the place holds 0.
+    int used = s + static_cast<int>(whole.size());
+    if (used < 2) *out++ = ' ';
+    if (negative) *out++ = '-';
+  } else {
+    // Too wide for the template: marked, and the field grows to the right.
+    *out++ = '%';
+    if (negative) *out++ = '-';
+  }
+  out = putBytes(out, whole.data(), whole.size());
+  *out++ = '.';
+  *out++ = tenth;
+  *out++ = ' ';
+  return out;
+}
+
+// The exact integer short cut of the template, for magnitudes from 0.01 to
+// below 10^6: with the sixteen digits D and lead power L, the magnitude in
+// tenths is D / 10^(14 - L), one more when the hundredths digit, the first
+// of the rest, is 5 or more. False for any other value.
+bool putTemplateShortly(float value, char*& out) {
+  constexpr int LOWEST_LEAD = -2;
+  constexpr int HIGHEST_LEAD = 5;
+  SixteenDigits d;
+  if (!sixteenDigits(std::fabs(value), d) || d.leadPower < LOWEST_LEAD ||
+      d.leadPower > HIGHEST_LEAD) {
+    return false;
+  }
+  const std::uint64_t divisor =
+      POWERS_OF_TEN[static_cast<std::size_t>(14 - d.leadPower)];
+  std::uint64_t tenths = d.digits / divisor;
+  if (d.digits % divisor >= divisor / 2) ++tenths;
+  std::uint64_t whole = tenths / 10;
+  const bool negative = value < 0.0f;
+  // The fixed form only: the whole part and the sign in six places at most.
+  if (whole >= (negative ? 100'000u : 1'000'000u)) return false;
+  char digits[8];
+  char* first = digits + sizeof digits;
+  do {
+    *--first = static_cast<char>('0' + whole % 10);
+    whole /= 10;
+  } while (whole != 0);
+  const std::string_view wholeText(
+      first, static_cast<std::size_t>(digits + sizeof digits - first));
+  out = putTemplateTenths(out, negative, wholeText,
+                          static_cast<char>('0' + tenths % 10));
+  return true;
+}
+
 template <DigitsOf source>
 char* putTemplate(float value, char* out) {
   const bool negative = value < 0.0f;
@@ -433,6 +489,9 @@ char* putTemplate(float value, char* out) {
     out = putNonFinite(out, value);
     *out++ = ' ';
     return out;
+  }
+  if constexpr (source == sourceDigits) {
+    if (putTemplateShortly(value, out)) return out;
   }
   const Digits d = source(std::fabs(value));
 
@@ -456,33 +515,17 @@ char* putTemplate(float value, char* out) {
   const char tenth = rounded[last];
   const int k = whole == "0" ? 0 : static_cast<int>(whole.size());
   const int s = negative ? 1 : 0;
+  if (k + s <= 6) return putTemplateTenths(out, negative, whole, tenth);
 
-  if (k + s <= 2) {
-    // Two places before the point, right-aligned; below 1 the place holds 0.
-    int used = s + static_cast<int>(whole.size());
-    if (used < 2) *out++ = ' ';
-    if (negative) *out++ = '-';
-    out = putBytes(out, whole.data(), whole.size());
-  } else if (k + s <= 6) {
-    // Too wide for the template: marked, and the field grows to the right.
-    *out++ = '%';
-    if (negative) *out++ = '-';
-    out = putBytes(out, whole.data(), whole.size());
-  } else {
-    *out++ = '%';
-    *out++ = negative ? '-' : ' ';
-    Digits two = d;
-    roundHalfUp(two, 2);
-    *out++ = two.digit[0];
-    *out++ = '.';
-    *out++ = two.count > 1 ? two.digit[1] : '0';
-    *out++ = 'E';
-    out = putPower(out, two.leadPower);
-    *out++ = ' ';
-    return out;
-  }
+  *out++ = '%';
+  *out++ = negative ? '-' : ' ';
+  Digits two = d;
+  roundHalfUp(two, 2);
+  *out++ = two.digit[0];
   *out++ = '.';
-  *out++ = tenth;
+  *out++ = two.count > 1 ? two.digit[1] : '0';
+  *out++ = 'E';
+  out = putPower(out, two.leadPower);
   *out++ = ' ';
   return out;
 }

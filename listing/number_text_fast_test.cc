@@ -111,6 +111,23 @@ TEST(NumberTextShortCut, AgreesWhereTheShownDigitsRound) {
   EXPECT_EQ(firstDisagreement(values), "");
 }
 
+TEST(NumberTextShortCut, TemplateAgreesAtTheEdgesOfItsShortCut) {
+  // The template's short cut takes magnitudes from 0.01 to below 10^6 whose
+  // rounded whole part still fits six places with the sign: the floats
+  // around those limits and around the tenths halves near them.
+  std::vector<float> values;
+  for (long double edge :
+       {0.01L, 0.05L, 0.095L, 0.95L, 9.95L, 99.95L, 999.95L, 9999.95L,
+        99999.95L, 999999.95L, 1e5L, 1e6L, 0.25L, 0.75L, 12.25L, 123.75L}) {
+    addNeighbours(values, static_cast<float>(edge), 48);
+  }
+  for (int n = 99990; n <= 100010; ++n) {
+    addNeighbours(values, static_cast<float>(n + 0.05L), 4);
+    addNeighbours(values, static_cast<float>(10 * n + 0.95L), 4);
+  }
+  EXPECT_EQ(firstDisagreement(values), "");
+}
+
 TEST(NumberTextShortCut, AgreesOnExactTiesOfTheSixteenDigitRounding) {
   // m / 2^k with m odd has k digits behind the point and ends in 5; where
   // m x 5^k has seventeen digits, the sixteen-digit rounding is a tie.
