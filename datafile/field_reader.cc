@@ -49,48 +49,7 @@ constexpr StopTable LINE_STOPS = stopsAt("\r\n");
 constexpr std::size_t STOP_MAP_TAIL = 16;
 constexpr std::size_t STOP_MAP_BYTES = BLOCK_SIZE / 8 + 2 * STOP_MAP_TAIL;
 
-// Plain number fields are read a word of eight bytes at a time.
-constexpr int WORD_BYTES = 8;
-// What a plain number field may take of the block: blanks aside, a sign, a
-// word of whole digits, the point and a word of fraction digits, with room.
-constexpr std::ptrdiff_t PLAIN_NUMBER_ROOM = 24;
-constexpr std::uint64_t ASCII_ZEROS = 0x3030303030303030;
-constexpr std::array<std::uint64_t, WORD_BYTES> WORD_POWERS_OF_TEN = {
-    1, 10, 100, 1000, 10000, 100000, 1000000, 10000000};
-
-static_assert(std::endian::native == std::endian::little,
-              "a word's first byte is its lowest");
-static_assert(2 * (WORD_BYTES - 1) <= EXACT_DECIMAL_DIGITS);
-
-std::uint64_t loadWord(const char* bytes) {
-  std::uint64_t word;
-  std::memcpy(&word, bytes, sizeof word);
-  return word;
-}
-
-// How many bytes at the start of the word are digits; 8 when all are.
-int leadingDigits(std::uint64_t word) {
-  // A digit becomes its value, 0 to 9; any other byte a value from 10 up,
-  // whose byte then gets its high bit set. A carry out of a marked byte
-  // disturbs only the bytes behind it, which do not count.
-  const std::uint64_t values = word ^ ASCII_ZEROS;
-  const std::uint64_t marks =
-      ((values + 0x7676767676767676) | values) & 0x8080808080808080;
-  return marks == 0 ? WORD_BYTES : std::countr_zero(marks) / 8;
-}
-
-// The number written by the first `count` bytes of the word, all digits, for
-// a count up to 8: the digits are moved to the top, behind zeros, and then
-// joined in pairs, in fours and in eights, all lanes at once.
-std::uint64_t digitsValue(std::uint64_t word, int count) {
-  if (count == 0) return 0;
-  std::uint64_t values = (word ^ ASCII_ZEROS) << (8 * (WORD_BYTES - count));
-  values = values * 10 + (values >> 8);
-  values = ((values & 0x000000FF000000FF) * (100 + (1000000ull << 32)) +
-            ((values >> 16) & 0x000000FF000000FF) * (1 + (10000ull << 32))) >>
-           32;
-  return values;
-}
+using namespace plain_digits;
 
 // The value of a text field from its collected bytes.
 std::string_view textFieldValue(std::string_view text) {
@@ -527,94 +486,6 @@ std::string_view FieldReader::readTextField(FailureSite site) {
 
 std::string_view FieldReader::readTextFieldSlowly(FailureSite site) {
   return textFieldValue(scanField(FieldKind::TEXT, site));
-}
-
-inline bool FieldReader::plainNumberStart(std::size_t& position) const {
-  constexpr auto ROOM = static_cast<std::size_t>(PLAIN_NUMBER_ROOM);
-  const char* block = buffer_.get();
-  position = position_;
-  if (limit_ - position < ROOM) return false;
-  if (block[position] == ' ') {
-    while (position < limit_ && block[position] == ' ') ++position;
-    if (limit_ - position < ROOM) return false;
-  }
-  return true;
-}
-
-inline bool FieldReader::nextBehindNumber(std::size_t end,
-                                          std::size_t& next) const {
-  const char* block = buffer_.get();
-  next = end + 1;
-  if (block[end] == ',') return true;
-  if (block[end] == '\r') {
-    // The room of a plain field keeps the byte behind the CR in the block.
-    if (block[next] == '\n') ++next;
-    return true;
-  }
-  if (block[end] != ' ') return false;  // a NUL, an LF, the end-of-file byte
-  // As scanFieldInBlock takes it: blanks, then one comma or line end.
-  while (next < limit_ && block[next] == ' ') ++next;
-  if (next == limit_) return false;
-  if (block[next] == ',') {
-    ++next;
-  } else if (block[next] == '\r') {
-    if (++next == limit_) return false;
-    if (block[next] == '\n') ++next;
-  }
-  return true;
-}
-
-inline bool FieldReader::readPlainNumberInBlock(float& value) {
-  std::size_t position;
-  if (!plainNumberStart(position)) return false;
-  const char* block = buffer_.get();
-  // A sign, up to seven whole digits and a point with up to seven fraction
-  // digits, each run found in a word; the byte behind them ends the field.
-  const char* digits = block + position;
-  const bool negative = *digits == '-';
-  if (negative || *digits == '+') ++digits;
-  const std::uint64_t wholeWord = loadWord(digits);
-  const int wholeDigits = leadingDigits(wholeWord);
-  if (wholeDigits == WORD_BYTES) return false;
-  digits += wholeDigits;
-  std::uint64_t mantissa = 0;
-  int fractionDigits = 0;
-  if (*digits != '.') {
-    mantissa = digitsValue(wholeWord, wholeDigits);
-  } else {
-    const std::uint64_t fractionWord = loadWord(++digits);
-    fractionDigits = leadingDigits(fractionWord);
-    if (fractionDigits == WORD_BYTES) return false;
-    digits += fractionDigits;
-    if (wholeDigits + fractionDigits <= WORD_BYTES) {
-      // The digits either side of the point, side by side in one word.
-      const std::uint64_t wholeBytes =
-          (std::uint64_t{1} << (8 * wholeDigits)) - 1;
-      mantissa = digitsValue(
-          (wholeWord & wholeBytes) | fractionWord << (8 * wholeDigits),
-          wholeDigits + fractionDigits);
-    } else {
-      mantissa = digitsValue(wholeWord, wholeDigits) *
-                     WORD_POWERS_OF_TEN[fractionDigits] +
-                 digitsValue(fractionWord, fractionDigits);
-    }
-  }
-  if (wholeDigits + fractionDigits == 0) return false;
-  std::size_t next;
-  if (!nextBehindNumber(static_cast<std::size_t>(digits - block), next)) {
-    return false;
-  }
-  // At most 14 digits, within the exact ones and never beyond the single
-  // range.
-  value = static_cast<float>(
-      plainDecimalValue(mantissa, fractionDigits, negative));
-  position_ = next;
-  return true;
-}
-
-float FieldReader::readNumberField(FailureSite site) {
-  if (float value; readPlainNumberInBlock(value)) return value;
-  return readNumberFieldSlowly(site);
 }
 
 inline bool FieldReader::skipPlainNumberInBlock() {

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "datafile/plain_digits.h"
 #include "driver/failure.h"
 #include "platform/platform.h"
 
@@ -46,6 +47,7 @@ class FieldReader {
   // The next field (it also ends at a blank) as a single-precision number;
   // a field with no number reads as 0. Stops as readTextField does, and as
   // numberValue and toSingle do.
+  // Inline: the read parts ask for most of their fields this way.
   float readNumberField(FailureSite site);
 
   // Consumes the next number field as readNumberField does, stopping where
@@ -172,6 +174,11 @@ class FieldReader {
   }
   static constexpr std::size_t STOP_WORD_BITS = 56;
 
+  // What a plain number field may take of the block: blanks aside, a sign,
+  // a word of whole digits, the point and a word of fraction digits, with
+  // room.
+  static constexpr std::size_t PLAIN_NUMBER_ROOM = 24;
+
   static constexpr int END_OF_DATA = -1;
   static constexpr std::size_t TAG_BYTES = 4;
 
@@ -240,6 +247,95 @@ inline bool FieldReader::findPlainFields(PlainFields& fields) const {
   fields.first = {bytes, firstEnd};
   fields.next = start + next;
   return true;
+}
+
+inline bool FieldReader::plainNumberStart(std::size_t& position) const {
+  constexpr std::size_t ROOM = PLAIN_NUMBER_ROOM;
+  const char* block = buffer_.get();
+  position = position_;
+  if (limit_ - position < ROOM) return false;
+  if (block[position] == ' ') {
+    while (position < limit_ && block[position] == ' ') ++position;
+    if (limit_ - position < ROOM) return false;
+  }
+  return true;
+}
+
+inline bool FieldReader::nextBehindNumber(std::size_t end,
+                                          std::size_t& next) const {
+  const char* block = buffer_.get();
+  next = end + 1;
+  if (block[end] == ',') return true;
+  if (block[end] == '\r') {
+    // The room of a plain field keeps the byte behind the CR in the block.
+    if (block[next] == '\n') ++next;
+    return true;
+  }
+  if (block[end] != ' ') return false;  // a NUL, an LF, the end-of-file byte
+  // As scanFieldInBlock takes it: blanks, then one comma or line end.
+  while (next < limit_ && block[next] == ' ') ++next;
+  if (next == limit_) return false;
+  if (block[next] == ',') {
+    ++next;
+  } else if (block[next] == '\r') {
+    if (++next == limit_) return false;
+    if (block[next] == '\n') ++next;
+  }
+  return true;
+}
+
+inline bool FieldReader::readPlainNumberInBlock(float& value) {
+  using namespace plain_digits;
+  std::size_t position;
+  if (!plainNumberStart(position)) return false;
+  const char* block = buffer_.get();
+  // A sign, up to seven whole digits and a point with up to seven fraction
+  // digits, each run found in a word; the byte behind them ends the field.
+  const char* digits = block + position;
+  const bool negative = *digits == '-';
+  if (negative || *digits == '+') ++digits;
+  const std::uint64_t wholeWord = loadWord(digits);
+  const int wholeDigits = leadingDigits(wholeWord);
+  if (wholeDigits == WORD_BYTES) return false;
+  digits += wholeDigits;
+  std::uint64_t mantissa = 0;
+  int fractionDigits = 0;
+  if (*digits != '.') {
+    mantissa = digitsValue(wholeWord, wholeDigits);
+  } else {
+    const std::uint64_t fractionWord = loadWord(++digits);
+    fractionDigits = leadingDigits(fractionWord);
+    if (fractionDigits == WORD_BYTES) return false;
+    digits += fractionDigits;
+    if (wholeDigits + fractionDigits <= WORD_BYTES) {
+      // The digits either side of the point, side by side in one word.
+      const std::uint64_t wholeBytes =
+          (std::uint64_t{1} << (8 * wholeDigits)) - 1;
+      mantissa = digitsValue(
+          (wholeWord & wholeBytes) | fractionWord << (8 * wholeDigits),
+          wholeDigits + fractionDigits);
+    } else {
+      mantissa = digitsValue(wholeWord, wholeDigits) *
+                     WORD_POWERS_OF_TEN[fractionDigits] +
+                 digitsValue(fractionWord, fractionDigits);
+    }
+  }
+  if (wholeDigits + fractionDigits == 0) return false;
+  std::size_t next;
+  if (!nextBehindNumber(static_cast<std::size_t>(digits - block), next)) {
+    return false;
+  }
+  // At most 14 digits, within the exact ones and never beyond the single
+  // range.
+  value = static_cast<float>(
+      plainDecimalValue(mantissa, fractionDigits, negative));
+  position_ = next;
+  return true;
+}
+
+inline float FieldReader::readNumberField(FailureSite site) {
+  if (float value; readPlainNumberInBlock(value)) return value;
+  return readNumberFieldSlowly(site);
 }
 
 }  // namespace tervix
