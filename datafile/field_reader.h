@@ -64,10 +64,15 @@ class FieldReader {
     std::uint32_t word;
     std::memcpy(&word, buffer_.get() + position_, sizeof word);
     if (word >> 24 != ',') return false;
-    for (int i = 0; i < 3; ++i) {
-      if (((word >> (8 * i)) & 0xFF) - 'A' >= 26u) return false;
+    // All three bytes at once: below 128, none below "A" (the high bit of
+    // the byte plus 0x3F set) and none beyond "Z" (that of the byte plus
+    // 0x25 clear). No sum carries into the next byte.
+    const std::uint32_t bytes = word & 0xFFFFFF;
+    if ((bytes & 0x808080) != 0 ||
+        ((bytes + 0x3F3F3F) & ~(bytes + 0x252525) & 0x808080) != 0x808080) {
+      return false;
     }
-    letters = word & 0xFFFFFF;
+    letters = bytes;
     position_ += TAG_BYTES;
     return true;
   }

@@ -423,6 +423,21 @@ TEST_F(FieldShortCut, CapitalTagsReadAsTextFields) {
     EXPECT_EQ(reader.bytesConsumed(), general.bytesConsumed())
         << visible(bytes);
   }
+  // Every byte in every place of the three: only A to Z make a capital tag.
+  for (int place = 0; place < 3; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      std::string bytes = "KXZ,1";
+      bytes[static_cast<std::size_t>(place)] = static_cast<char>(byte);
+      platform_.files["DADOS.DAT"] = bytes;
+      FieldReader reader(platform_,
+                         platform_.openForReading("DADOS.DAT").handle);
+      // The end-of-file character first ends the data; the block is read.
+      reader.atEndOfData(TEST_SITE);
+      std::uint32_t letters = 0;
+      EXPECT_EQ(reader.readCapitalTag(letters), byte >= 'A' && byte <= 'Z')
+          << place << " " << byte;
+    }
+  }
 }
 
 }  // namespace
