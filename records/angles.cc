@@ -32,6 +32,15 @@ long double checkedCos(long double x, FailureSite site) {
   return std::cos(x);
 }
 
+SineAndCosine checkedSinCos(long double x, FailureSite site) {
+  checkArgument(x, site);
+  // The C library's pair, made of the same reduction and the same kernels
+  // as its sine and cosine alone (a test holds them against each other).
+  SineAndCosine result;
+  ::sincosl(x, &result.sine, &result.cosine);
+  return result;
+}
+
 long double checkedTan(long double x, FailureSite site) {
   checkArgument(x, site);
   return std::tan(x);

@@ -20,6 +20,14 @@ long double checkedSin(long double x, FailureSite site);
 long double checkedCos(long double x, FailureSite site);
 long double checkedTan(long double x, FailureSite site);
 
+// The sine and the cosine of one argument, the same values as checkedSin
+// and checkedCos give, from one reduction of the argument; the same stop.
+struct SineAndCosine {
+  long double sine;
+  long double cosine;
+};
+SineAndCosine checkedSinCos(long double x, FailureSite site);
+
 }  // namespace tervix
 
 #endif  // TERVIX_RECORDS_ANGLES_H_

@@ -1,12 +1,18 @@
-// The angle constants' exact bits and the argument limit of the
-// trigonometric functions.
+// The angle constants' exact bits, the argument limit of the trigonometric
+// functions, and the sine and cosine pair against each alone.
 #include "records/angles.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <limits>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/memory_platform.h"
 
@@ -52,6 +58,81 @@ TEST(Angles, ArgumentsUpTo2147483648AreAllowed) {
     EXPECT_EQ(consoleAfter(f, ABOVE), illegal);
     EXPECT_EQ(consoleAfter(f, -ABOVE), illegal);
   }
+  const TrigFunction sineOfPair = [](long double x, FailureSite site) {
+    return checkedSinCos(x, site).sine;
+  };
+  EXPECT_EQ(consoleAfter(sineOfPair, LIMIT), "");
+  EXPECT_EQ(consoleAfter(sineOfPair, -LIMIT), "");
+  EXPECT_EQ(consoleAfter(sineOfPair, ABOVE), illegal);
+  EXPECT_EQ(consoleAfter(sineOfPair, -ABOVE), illegal);
+}
+
+// The first float argument at which the pair differs from the sine and the
+// cosine alone, bit for bit, as a message; "" when there is none.
+std::string firstPairDisagreement(const std::vector<float>& arguments) {
+  for (float argument : arguments) {
+    const long double x = argument;
+    const SineAndCosine pair = checkedSinCos(x, SITE);
+    const long double sine = checkedSin(x, SITE);
+    const long double cosine = checkedCos(x, SITE);
+    if (std::memcmp(&pair.sine, &sine, 10) != 0 ||
+        std::memcmp(&pair.cosine, &cosine, 10) != 0) {
+      return "bits " + std::to_string(std::bit_cast<std::uint32_t>(argument));
+    }
+  }
+  return "";
+}
+
+TEST(Angles, SineAndCosineTogetherAreTheSameAsAlone) {
+  // The pole's arguments are stored singles: angles of a few turns, and
+  // anything up to the limit from wild values; every quarter turn, where
+  // the reduction changes quadrant, with its neighbours.
+  std::mt19937_64 random(31);
+  std::vector<float> arguments;
+  for (int i = 0; i < 300000; ++i) {
+    arguments.push_back(static_cast<float>(
+        std::uniform_real_distribution<double>(-30.0, 30.0)(random)));
+    const auto bits = static_cast<std::uint32_t>(random());
+    const float wild = std::bit_cast<float>(bits);
+    if (std::isfinite(wild) && std::fabs(wild) <= 2147483648.0f) {
+      arguments.push_back(wild);
+    }
+  }
+  for (int quarter = -400; quarter <= 400; ++quarter) {
+    float at = static_cast<float>(quarter * 1.57079632679489661923L);
+    for (int step = 0; step < 64; ++step) {
+      arguments.push_back(at);
+      arguments.push_back(-at);
+      at = std::nextafter(at, std::numeric_limits<float>::infinity());
+    }
+  }
+  EXPECT_EQ(firstPairDisagreement(arguments), "");
+}
+
+// Every single from 0 up to the limit, both signs: minutes of work.
+TEST(Angles, DISABLED_SineAndCosineTogetherAreTheSameAsAloneEverywhere) {
+  const std::uint32_t end = std::bit_cast<std::uint32_t>(2147483648.0f) + 1;
+  const unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+  std::vector<std::string> found(threads);
+  std::vector<std::thread> pool;
+  for (unsigned t = 0; t < threads; ++t) {
+    pool.emplace_back([t, threads, end, &found] {
+      std::vector<float> arguments;
+      for (std::uint32_t bits = t; bits < end; bits += threads) {
+        const float argument = std::bit_cast<float>(bits);
+        arguments.push_back(argument);
+        arguments.push_back(-argument);
+        if (arguments.size() >= 65536) {
+          found[t] = firstPairDisagreement(arguments);
+          if (!found[t].empty()) return;
+          arguments.clear();
+        }
+      }
+      found[t] = firstPairDisagreement(arguments);
+    });
+  }
+  for (std::thread& thread : pool) thread.join();
+  for (const std::string& disagreement : found) EXPECT_EQ(disagreement, "");
 }
 
 TEST(Angles, ValuesKeepExtendedPrecision) {

@@ -54,23 +54,28 @@ Pole computePole(float declination, float inclination, float siteLatitude,
       toSingle(std::atan(checkedTan(i * radPerDeg, sites::POLE_LAMBDA) * 0.5L),
                sites::POLE_LAMBDA);
 
-  long double cosLambda = checkedCos(lambda, sites::POLE_X);
-  float x = toSingle(cosLambda * checkedCos(phi, sites::POLE_X), sites::POLE_X);
-  float y = toSingle(cosLambda * checkedSin(phi, sites::POLE_Y), sites::POLE_Y);
-  float z = toSingle(checkedSin(lambda, sites::POLE_Z), sites::POLE_Z);
+  // Each pair of sine and cosine is taken where the first of the two was;
+  // nothing between that and the second can stop the run.
+  const SineAndCosine lambdaTrig = checkedSinCos(lambda, sites::POLE_X);
+  const SineAndCosine phiTrig = checkedSinCos(phi, sites::POLE_X);
+  float x = toSingle(lambdaTrig.cosine * phiTrig.cosine, sites::POLE_X);
+  float y = toSingle(lambdaTrig.cosine * phiTrig.sine, sites::POLE_Y);
+  float z = toSingle(lambdaTrig.sine, sites::POLE_Z);
 
   float theta = toSingle(pi / 2.0L - lat * radPerDeg, sites::POLE_THETA);
   float psi = toSingle(pi / 2.0L - lon * radPerDeg, sites::POLE_PSI);
 
-  long double cosTheta = checkedCos(theta, sites::POLE_Y1);
-  long double sinTheta = checkedSin(theta, sites::POLE_Y1);
+  const SineAndCosine thetaTrig = checkedSinCos(theta, sites::POLE_Y1);
+  const long double cosTheta = thetaTrig.cosine;
+  const long double sinTheta = thetaTrig.sine;
   long double wideY = y;
   long double wideZ = z;
   float y1 = toSingle(cosTheta * wideY + sinTheta * wideZ, sites::POLE_Y1);
   float z1 = toSingle(-sinTheta * wideY + cosTheta * wideZ, sites::POLE_Z1);
 
-  long double cosPsi = checkedCos(psi, sites::POLE_X2);
-  long double sinPsi = checkedSin(psi, sites::POLE_X2);
+  const SineAndCosine psiTrig = checkedSinCos(psi, sites::POLE_X2);
+  const long double cosPsi = psiTrig.cosine;
+  const long double sinPsi = psiTrig.sine;
   long double wideX = x;
   long double wideY1 = y1;
   float x2 = toSingle(cosPsi * wideX + sinPsi * wideY1, sites::POLE_X2);
