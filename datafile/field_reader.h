@@ -3,8 +3,8 @@
 #ifndef TERVIX_DATAFILE_FIELD_READER_H_
 #define TERVIX_DATAFILE_FIELD_READER_H_
 
-#include <cstddef>
 #include <bit>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <memory>

@@ -107,11 +107,9 @@ void listRecords(ListingRun& run) {
           listSusceptibilityRecord(run);
         }
         break;
+      // An anisotropy's ten fields seldom fit the window of plain fields.
       case tagCode("ANI"):
-        if (!passUnshownStepRecord<9>(run.reader,
-                                      run.options.given(OptionWord::ANI))) {
-          listAnisotropyRecord(run);
-        }
+        listAnisotropyRecord(run);
         break;
       case tagCode("DIR"):
         listDirectionRecord(run);
