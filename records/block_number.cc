@@ -14,17 +14,22 @@ float blockNumber(std::string_view blockId, FailureSite site) {
 
 void writeSampleLabel(ListingWriter& writer, const ListingContext& context,
                       FailureSite site) {
-  ListingContext::BlockNumberMemo& memo = context.blockNumberMemo;
-  if (!memo.known || memo.identifier != context.blockId) {
-    // Formed here, not when the block is read: a block number out of range
-    // stops the first line that shows it, at this point of that line.
-    memo.text = compactNumber(blockNumber(context.blockId, site));
-    memo.identifier = context.blockId;
-    memo.known = true;
+  ListingContext::SampleLabelMemo& memo = context.sampleLabelMemo;
+  if (memo.blockVersion != context.blockVersion() ||
+      memo.sampleVersion != context.sampleVersion()) {
+    if (memo.blockVersion != context.blockVersion()) {
+      // Formed here, not when the block is read: a block number out of
+      // range stops the first line that shows it, at this point of that
+      // line, with nothing of the label written.
+      memo.blockNumber = compactNumber(blockNumber(context.blockId(), site));
+      memo.blockVersion = context.blockVersion();
+    }
+    memo.label.assign(memo.blockNumber.view());
+    memo.label += '-';
+    memo.label += context.sampleId();
+    memo.sampleVersion = context.sampleVersion();
   }
-  writer.writeText(memo.text.view());
-  writer.writeText("-");
-  writer.writeText(context.sampleId);
+  writer.writeText(memo.label);
 }
 
 }  // namespace tervix

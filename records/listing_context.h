@@ -2,7 +2,9 @@
 #ifndef TERVIX_RECORDS_LISTING_CONTEXT_H_
 #define TERVIX_RECORDS_LISTING_CONTEXT_H_
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "listing/number_text.h"
 
@@ -14,18 +16,41 @@ struct ListingContext {
   float siteNumber = 0.0f;     // SIT records, degrees for the coordinates
   float siteLatitude = 0.0f;
   float siteLongitude = 0.0f;
-  std::string blockId;   // BLO, BPB, CIL and BPC records
-  std::string sampleId;  // AMO records
 
-  // The compactNumber text of the block number, formed from `identifier`:
-  // lines show the block number of the current block many times over, and
-  // forming it anew for each would parse the same text again and again.
-  struct BlockNumberMemo {
-    bool known = false;
-    std::string identifier;
-    ShortText text;
+  // BLO, BPB, CIL and BPC records.
+  const std::string& blockId() const { return blockId_; }
+  void setBlockId(std::string_view id) {
+    blockId_.assign(id);
+    ++blockVersion_;
+  }
+  // AMO records.
+  const std::string& sampleId() const { return sampleId_; }
+  void setSampleId(std::string_view id) {
+    sampleId_.assign(id);
+    ++sampleVersion_;
+  }
+  // Grow each time the identifier is set, so that what is formed from it
+  // can be kept until it changes.
+  std::uint64_t blockVersion() const { return blockVersion_; }
+  std::uint64_t sampleVersion() const { return sampleVersion_; }
+
+  // The sample label's texts as last formed, and the versions they were
+  // formed from (0: never): lines show the label of the current sample many
+  // times over, and forming the block number anew for each would parse the
+  // same text again and again.
+  struct SampleLabelMemo {
+    std::uint64_t blockVersion = 0;
+    ShortText blockNumber;
+    std::uint64_t sampleVersion = 0;
+    std::string label;  // the block number, "-" and the sample identifier
   };
-  mutable BlockNumberMemo blockNumberMemo;
+  mutable SampleLabelMemo sampleLabelMemo;
+
+ private:
+  std::string blockId_;
+  std::string sampleId_;
+  std::uint64_t blockVersion_ = 1;
+  std::uint64_t sampleVersion_ = 1;
 };
 
 }  // namespace tervix

@@ -87,7 +87,7 @@ OrientationRecord readOrientationRecord(BasicRecordSource<TRACED>& source,
   record.blockGroup = tag == "BLO" || tag == "BPB";
   record.cylinderGroup = tag == "CIL" || tag == "BPC";
 
-  source.context().blockId.assign(source.text(sites::ORIENTATION_BLOCK_ID));
+  source.context().setBlockId(source.text(sites::ORIENTATION_BLOCK_ID));
   source.number(sites::ORIENTATION_UNUSED_FIRST);
   record.readingHour = source.number(sites::ORIENTATION_HOUR);
   record.readingMinute = source.number(sites::ORIENTATION_MINUTE);
@@ -125,7 +125,7 @@ void writeOrientationRecord(ListingRun& run, const OrientationRecord& record) {
   // stops the run leaves the items before it in the listing.
   ListingWriter& writer = run.writer;
   writer.writeText(blockGroup ? "\"BLO\" \"" : "\"CIL\" \"");
-  writer.writeText(context.blockId);
+  writer.writeText(context.blockId());
   writer.writeText("\" \"MOL,MSEP\" ");
   // Blocks are listed with the "MOL,MSEP" azimuth a quarter turn back,
   // cylinders with the "DIG,CRIO,SI" azimuth a quarter turn on.

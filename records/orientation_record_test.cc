@@ -223,7 +223,7 @@ std::string blockIdAfter(std::string_view tag, std::string_view fields,
   FileHandle data = platform.openForReading("DADOS.DAT").handle;
   FileHandle output = platform.openForWriting("SAIDA.LST", data).handle;
   ListingContext context;
-  context.blockId = "OLD";
+  context.setBlockId("OLD");
   {
     FieldReader reader(platform, data);
     ListingWriter writer(platform, output, OutputKind::FILE);
@@ -238,7 +238,7 @@ std::string blockIdAfter(std::string_view tag, std::string_view fields,
     reader.close();
   }
   listing = platform.files["SAIDA.LST"];
-  return context.blockId;
+  return context.blockId();
 }
 
 TEST(OrientationRecord, UnlistedRecordStillReplacesTheBlock) {

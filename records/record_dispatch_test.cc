@@ -159,7 +159,7 @@ TEST_F(RecordReading, AStopLeavesTheTagKindAndTraceOfTheRecordCutShort) {
   EXPECT_THROW(readRecord(*source_, record_), ProgramEnded);
   EXPECT_EQ(record_.tag, "BLO");
   EXPECT_EQ(record_.kind, RecordKind::ORIENTATION);
-  EXPECT_EQ(context_.blockId, "12");
+  EXPECT_EQ(context_.blockId(), "12");
   EXPECT_EQ(trace_.requests.back().site, sites::ORIENTATION_MINUTE);
 }
 

@@ -50,7 +50,7 @@ void writeMeasuredPiece(ListingWriter& writer, std::string_view opening,
 template <bool TRACED>
 SampleRecord readSampleRecord(BasicRecordSource<TRACED>& source) {
   SampleRecord record;
-  source.context().sampleId.assign(source.text(sites::SAMPLE_ID));
+  source.context().setSampleId(source.text(sites::SAMPLE_ID));
   record.sampleNumber = source.number(sites::SAMPLE_NUMBER);
   record.templateValue = source.number(sites::SAMPLE_TEMPLATE_VALUE);
   record.susText.assign(source.text(sites::SAMPLE_SUS_TEXT));
@@ -65,7 +65,7 @@ SampleRecord readSampleRecord(BasicRecordSource<TRACED>& source) {
 
 void writeSampleRecord(ListingRun& run, const SampleRecord& record) {
   const ListingContext& context = run.context;
-  if (!isSampleListed(run.options, isCylinderSample(context.blockId))) return;
+  if (!isSampleListed(run.options, isCylinderSample(context.blockId()))) return;
 
   ListingWriter& writer = run.writer;
   writer.writeText(QUOTE);

@@ -234,12 +234,13 @@ TEST(StepZeroRecords, ValueBeyondSingleRangeStopsEveryRecord) {
 // Each line shows the number of the block read last, also when blocks come
 // and go, and one out of range stops its first line even after other blocks
 // have been shown.
-TEST(StepZeroRecords, BlockNumberFollowsTheCurrentBlock) {
+TEST(StepZeroRecords, SampleLabelFollowsTheCurrentBlockAndSample) {
   const std::string data =
       "BLO,12,0,10,5,0,136.4,133.2,30\r\n"
       "AMO,3A,5,12.34,XXX,XXX,0,0,XXX,0,0\r\nLAV,0,1,2,3\r\n"
       "CIL,7B,0,10,5,0,136.4,133.2,30\r\nLAV,0,4,5,6\r\n"
       "BLO,12,0,10,5,0,136.4,133.2,30\r\nLAV,0,7,8,9\r\n"
+      "AMO,4B,5,12.34,XXX,XXX,0,0,XXX,0,0\r\nLAV,0,2,2,2\r\n"
       "BLO,1E39,0,10,5,0,136.4,133.2,30\r\nLAV,0,1,1,1\r\n";
   RunOutcome outcome = runInMemory("SAIDA.LST MRN DADOS.DAT", data);
   EXPECT_EQ(outcome.status, 1);
@@ -249,6 +250,7 @@ TEST(StepZeroRecords, BlockNumberFollowsTheCurrentBlock) {
             visible("\"MRN\" \"12-3A\" 1,2 3\r\n"
                     "\"MRN\" \"7-3A\" 4,5 6\r\n"
                     "\"MRN\" \"12-3A\" 7,8 9\r\n"
+                    "\"MRN\" \"12-4B\" 2,2 2\r\n"
                     "\"MRN\" \""));
 }
 
