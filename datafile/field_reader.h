@@ -77,6 +77,17 @@ class FieldReader {
     return true;
   }
 
+  // The next field when it is the tag `letters` (as readCapitalTag gives
+  // them) with its comma, consumed; false, consuming nothing, otherwise.
+  bool readTagIf(std::uint32_t letters) {
+    if (limit_ - position_ < TAG_BYTES) return false;
+    std::uint32_t word;
+    std::memcpy(&word, buffer_.get() + position_, sizeof word);
+    if (word != (letters | std::uint32_t{','} << 24)) return false;
+    position_ += TAG_BYTES;
+    return true;
+  }
+
   // The next COUNT fields found together, when they lie in the next
   // PLAIN_FIELDS_WINDOW bytes of the current block and each holds at most
   // sixteen digits, points and signs, separated by commas, the last ending

@@ -94,12 +94,16 @@ void listRecords(ListingRun& run) {
       case tagCode("AMO"):
         listSampleRecord(run);
         break;
-      // Most measurements are of steps the listing does not show.
+      // Most measurements are of steps the listing does not show, one after
+      // another: while they are, the next LAV tag is taken right here.
       case tagCode("LAV"):
-        if (!passUnshownStepRecord<3>(run.reader,
-                                      run.options.given(OptionWord::MRN))) {
-          listMeasurementRecord(run);
-        }
+        do {
+          if (!passUnshownStepRecord<3>(run.reader,
+                                        run.options.given(OptionWord::MRN))) {
+            listMeasurementRecord(run);
+            break;
+          }
+        } while (run.reader.readTagIf(packedTag("LAV")));
         break;
       case tagCode("SUS"):
         if (!passUnshownStepRecord<1>(run.reader,
