@@ -422,6 +422,14 @@ TEST_F(FieldShortCut, CapitalTagsReadAsTextFields) {
     EXPECT_EQ(tag, general.readTextField(TEST_SITE)) << visible(bytes);
     EXPECT_EQ(reader.bytesConsumed(), general.bytesConsumed())
         << visible(bytes);
+    // The same tag again is taken, with its comma, only when it is LAV.
+    FieldReader again(platform_,
+                      platform_.openForReading("DADOS.DAT").handle);
+    ASSERT_FALSE(again.atEndOfData(TEST_SITE));
+    const bool lav = bytes.starts_with("LAV,");
+    EXPECT_EQ(again.readTagIf('L' | 'A' << 8 | 'V' << 16), lav)
+        << visible(bytes);
+    EXPECT_EQ(again.bytesConsumed(), lav ? 4u : 0u) << visible(bytes);
   }
   // Every byte in every place of the three: only A to Z make a capital tag.
   for (int place = 0; place < 3; ++place) {
