@@ -1,8 +1,11 @@
 // Whole runs with LAV, SUS and ANI records: the step test, the option word of
 // each kind, the sample label and the failures.
 #include <gtest/gtest.h>
+#include <iterator>
+#include <random>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/run_in_memory.h"
 
@@ -252,6 +255,82 @@ TEST(StepZeroRecords, SampleLabelFollowsTheCurrentBlockAndSample) {
                     "\"MRN\" \"12-3A\" 7,8 9\r\n"
                     "\"MRN\" \"12-4B\" 2,2 2\r\n"
                     "\"MRN\" \""));
+}
+
+// A random collection written twice: once as a lab writes it, and once with
+// a blank behind every comma and the tags in lower case, which reads the
+// same and which no short cut of the reader or the record loop takes (a
+// blank ends a number field's plain bytes, a lower-case tag is no capital
+// tag). Both must list the same bytes and stop the same way.
+TEST(StepZeroRecords, RecordsPassedOverListAsRecordsRead) {
+  std::mt19937_64 random(47);
+  const auto plainDecimal = [&random] {
+    std::string text = random() % 4 == 0 ? "-" : "";
+    text += std::to_string(random() % 1000);
+    if (random() % 3 != 0) text += "." + std::to_string(random() % 10000);
+    return text;
+  };
+  constexpr std::string_view STEPS[] = {"0", "0", "5", "10", "80", "00",
+                                        "+0.0", "-5", "0.", "1.5", "007",
+                                        "1E3", "0 ", "&H0", "12345678901234567"};
+  constexpr std::string_view ODD_VALUES[] = {"1E39", "7%", "1.5&", " 3 ",
+                                             "12345678901234567890", ""};
+  constexpr std::string_view COMMANDS[] = {
+      "SAIDA.LST SIT BLO CIL MED POL AMO MRN SUS ANI DIR DADOS.DAT",
+      "SAIDA.LST MRN DADOS.DAT", "SAIDA.LST SUS ANI DADOS.DAT",
+      "SAIDA.LST DADOS.DAT"};
+  int stopped = 0;
+  for (int round = 0; round < 60; ++round) {
+    std::vector<std::vector<std::string>> records;
+    for (int sample = 0; sample < 20; ++sample) {
+      records.push_back({"BLO", std::to_string(sample), "0", "10", "5", "0",
+                         "136.4", "133.2", "30"});
+      records.push_back({"AMO", std::to_string(sample) + "A", "5", "12.34",
+                         "XXX", "XXX", "0", "0", "XXX", "0", "0"});
+      for (const char* tag : {"LAV", "LAV", "LAV", "LAV", "SUS", "LAV"}) {
+        std::vector<std::string> fields = {
+            tag, std::string(STEPS[random() % std::size(STEPS)])};
+        for (int value = 0; value < (tag[0] == 'L' ? 3 : 1); ++value) {
+          fields.push_back(random() % 200 == 0
+                               ? std::string(ODD_VALUES[random() %
+                                                        std::size(ODD_VALUES)])
+                               : plainDecimal());
+        }
+        records.push_back(fields);
+      }
+      records.push_back({"DIR", plainDecimal(), plainDecimal(), plainDecimal(),
+                         "PCA 10-60"});
+    }
+    std::string plain;
+    std::string padded;
+    for (const std::vector<std::string>& fields : records) {
+      for (std::size_t i = 0; i < fields.size(); ++i) {
+        std::string field = fields[i];
+        if (i == 0) {
+          for (char& c : field) c = static_cast<char>(c - 'A' + 'a');
+        }
+        plain += (i == 0 ? "" : ",") + fields[i];
+        padded += (i == 0 ? "" : ", ") + field;
+      }
+      plain += "\r\n";
+      padded += "\r\n";
+    }
+    for (std::string_view command : COMMANDS) {
+      MemoryPlatform plainPlatform;
+      plainPlatform.files["DADOS.DAT"] = plain;
+      const RunOutcome read = runOn(plainPlatform, command);
+      MemoryPlatform paddedPlatform;
+      paddedPlatform.files["DADOS.DAT"] = padded;
+      const RunOutcome readPadded = runOn(paddedPlatform, command);
+      ASSERT_EQ(read.status, readPadded.status) << command << "\n" << plain;
+      ASSERT_EQ(visible(read.console), visible(readPadded.console)) << command;
+      ASSERT_EQ(visible(read.listing), visible(readPadded.listing)) << command;
+      if (read.status != 0) ++stopped;
+    }
+  }
+  // Some runs stop on an odd value or step, most list to the end.
+  EXPECT_GT(stopped, 10);
+  EXPECT_LT(stopped, 200);
 }
 
 }  // namespace
