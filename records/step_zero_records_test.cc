@@ -259,9 +259,9 @@ TEST(StepZeroRecords, SampleLabelFollowsTheCurrentBlockAndSample) {
 
 // A random collection written twice: once as a lab writes it, and once with
 // a blank behind every comma and the tags in lower case, which reads the
-// same and which no short cut of the reader or the record loop takes (a
-// blank ends a number field's plain bytes, a lower-case tag is no capital
-// tag). Both must list the same bytes and stop the same way.
+// same but which the record loop's short cuts never take (a blank is no
+// byte of plain fields found together, a lower-case tag no capital tag).
+// Both must list the same bytes and stop the same way.
 TEST(StepZeroRecords, RecordsPassedOverListAsRecordsRead) {
   std::mt19937_64 random(47);
   const auto plainDecimal = [&random] {
