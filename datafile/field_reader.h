@@ -332,7 +332,7 @@ inline bool FieldReader::readPlainNumberInBlock(float& value) {
           wholeDigits + fractionDigits);
     } else {
       mantissa = digitsValue(wholeWord, wholeDigits) *
-                     WORD_POWERS_OF_TEN[fractionDigits] +
+                     WORD_POWERS_OF_TEN[static_cast<std::size_t>(fractionDigits)] +
                  digitsValue(fractionWord, fractionDigits);
     }
   }
