@@ -496,8 +496,10 @@ inline bool FieldReader::skipPlainNumberInBlock() {
   if (length > PLAIN_FIELD_BYTES) return false;
   // Digits, points and signs alone, sixteen at most, read as a number below
   // 10^16 whatever their order: nothing in them can stop the conversion.
-  const std::uint32_t field = (std::uint32_t{1} << length) - 1;
-  if ((numberBytes(buffer_.get() + position) & field) != field) return false;
+  // The field holds no comma, which ends it, so the map of other bytes
+  // tells.
+  const std::uint64_t field = (std::uint64_t{1} << length) - 1;
+  if ((stopBitsFrom(otherBytes_.get(), position) & field) != 0) return false;
   std::size_t next;
   if (!nextBehindNumber(position + length, next)) return false;
   position_ = next;
