@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/stop.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
 #include "listing/number_text.h"
@@ -24,14 +25,12 @@ const std::vector<float> VALUES = {136.4f,  -23.0f, 0.0f,   350.0625f,
                                    0.017f,  359.9999f, 25.0f, -40.125f};
 
 void BM_NumberValue(benchmark::State& state) {
-  MemoryPlatform platform;
-  setFailurePlatform(&platform);
+  StopAsValue stopsComeBack;
   std::size_t i = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(
         numberValue(NUMBER_TEXTS[i++ % NUMBER_TEXTS.size()], SITE));
   }
-  setFailurePlatform(nullptr);
 }
 BENCHMARK(BM_NumberValue);
 
@@ -68,7 +67,7 @@ void BM_FieldScanning(benchmark::State& state) {
     data += "LAV,0,76.60,-12.4,436.43\r\n";
   }
   MemoryPlatform platform;
-  setFailurePlatform(&platform);
+  StopAsValue stopsComeBack;
   platform.files["DADOS.DAT"] = data;
   for (auto _ : state) {
     FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
@@ -83,7 +82,6 @@ void BM_FieldScanning(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(data.size()));
-  setFailurePlatform(nullptr);
 }
 BENCHMARK(BM_FieldScanning)->Unit(benchmark::kMillisecond);
 
@@ -94,7 +92,7 @@ void BM_NumberFields(benchmark::State& state) {
     data += "216.1026,-84.8,458.027,0,12.5,-3\r\n";
   }
   MemoryPlatform platform;
-  setFailurePlatform(&platform);
+  StopAsValue stopsComeBack;
   platform.files["DADOS.DAT"] = data;
   for (auto _ : state) {
     FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
@@ -105,7 +103,6 @@ void BM_NumberFields(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(data.size()));
-  setFailurePlatform(nullptr);
 }
 BENCHMARK(BM_NumberFields)->Unit(benchmark::kMillisecond);
 

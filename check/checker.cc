@@ -12,7 +12,8 @@
 #include "check/checker_platform.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
-#include "driver/failure.h"
+#include "base/failure.h"
+#include "base/stop.h"
 #include "listing/number_text.h"
 #include "records/listing_context.h"
 #include "records/record_dispatch.h"
@@ -152,30 +153,6 @@ std::string_view trimPassedOver(std::string_view text) {
   return text;
 }
 
-// The console report of the stop names its message and its site.
-struct Stop {
-  FailureKind kind = FailureKind::DEVICE_IO_ERROR;
-  FailureSite site{0, 0};
-};
-
-Stop parseStop(std::string_view console) {
-  Stop stop;
-  for (int k = 0; k <= static_cast<int>(FailureKind::DEVICE_IO_ERROR); ++k) {
-    auto kind = static_cast<FailureKind>(k);
-    std::string start = "\r\n" + std::string(messageText(kind)) + " in ";
-    if (console.starts_with(start)) stop.kind = kind;
-  }
-  std::size_t at = console.find(" at address ");
-  if (at != std::string_view::npos && console.size() >= at + 21) {
-    auto hex = [&](std::size_t from) {
-      return static_cast<std::uint16_t>(
-          std::stoul(std::string(console.substr(from, 4)), nullptr, 16));
-    };
-    stop.site = {hex(at + 12), hex(at + 17)};
-  }
-  return stop;
-}
-
 class Checker {
  public:
   Checker(std::string_view data, CheckResult& result)
@@ -187,25 +164,23 @@ class Checker {
 
   void run() {
     CheckerPlatform platform(whole_);
-    setFailurePlatform(&platform);
     {
       FieldReader reader(platform, platform.openForReading("").handle);
-      setFailureFiles(nullptr, &reader);
       TracedRecordSource source(reader, context_, trace_);
       RecordRead record;
+      // The one place where the checker takes a stop back, as a value.
       try {
+        StopAsValue stopsComeBack;
         while (!reader.atEndOfData(sites::RECORD_END_TEST)) {
           trace_.requests.clear();
           readRecord(source, record);
           recordEnd_ = reader.bytesConsumed();
           checkRecord(record);
         }
-      } catch (const CheckStopped&) {
-        reportStop(parseStop(platform.console()), record);
+      } catch (const Stopped& stopped) {
+        reportStop(stopped.failure, record);
       }
-      setFailureFiles(nullptr, nullptr);
     }
-    setFailurePlatform(nullptr);
     checkLineEnds();
     checkEndOfFileCharacter();
     std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(),
@@ -702,7 +677,7 @@ class Checker {
                    "tervix lists it as read");
   }
 
-  void reportStop(const Stop& stop, const RecordRead& record) {
+  void reportStop(const Failure& stop, const RecordRead& record) {
     const Requests& rq = requests();
     std::string says = "tervix stops with \"" +
                        std::string(messageText(stop.kind)) + "\" here";

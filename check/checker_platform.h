@@ -1,6 +1,7 @@
 // The platform the checker reads a data file through: the file's bytes in
 // memory, the console kept, and an end of the program that comes back to
-// the checker, so that a stop of the field reader is a finding, not the end.
+// the checker as a value (StopAsValue), so that a stop of the field reader is
+// a finding, not the end.
 #ifndef TERVIX_CHECK_CHECKER_PLATFORM_H_
 #define TERVIX_CHECK_CHECKER_PLATFORM_H_
 
@@ -12,11 +13,6 @@
 #include "platform/platform.h"
 
 namespace tervix {
-
-// Thrown by CheckerPlatform::endProgram; only the checker catches it.
-struct CheckStopped {
-  int status;
-};
 
 class CheckerPlatform : public Platform {
  public:

@@ -7,7 +7,7 @@
 
 #include "check/checker.h"
 #include "check/help.h"
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "platform/posix_platform.h"
 
 namespace {

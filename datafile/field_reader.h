@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "datafile/plain_digits.h"
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "platform/platform.h"
 
 namespace tervix {

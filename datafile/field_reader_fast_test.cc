@@ -18,6 +18,7 @@
 #include "datafile/number_value.h"
 #include "platform/memory_platform.h"
 #include "tests/run_in_memory.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -61,11 +62,7 @@ double correctlyRounded(std::string_view text) {
 
 class FieldShortCut : public testing::Test {
  protected:
-  void SetUp() override {
-    setFailurePlatform(&platform_);
-    setFailureFiles(nullptr, nullptr);
-  }
-  void TearDown() override { setFailurePlatform(nullptr); }
+  StopAsValue stopsComeBack_;
 
   MemoryPlatform platform_;
 };
@@ -110,8 +107,8 @@ TEST_F(FieldShortCut, NumberThatGoesOnTakesTheGeneralRules) {
 }
 
 TEST_F(FieldShortCut, TypeMarkBehindAPointStillFails) {
-  EXPECT_THROW(numberValue("5.5%", TEST_SITE), ProgramEnded);
-  EXPECT_NE(platform_.console.find("Type mismatch"), std::string::npos);
+  EXPECT_EQ(stopMessageOf([&] { numberValue("5.5%", TEST_SITE); }),
+            "Type mismatch");
 }
 
 // Reads `bytes` as number fields, each followed by one byte and a text
@@ -126,6 +123,7 @@ std::vector<std::string> readFields(MemoryPlatform& platform,
   FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
   std::vector<std::string> results;
   try {
+    StopAsValue stopsComeBack;
     while (!reader.atEndOfData(TEST_SITE)) {
       if (skipNumbers) {
         reader.skipNumberField(TEST_SITE);
@@ -137,9 +135,8 @@ std::vector<std::string> readFields(MemoryPlatform& platform,
       results.emplace_back(1, reader.readChar(TEST_SITE));
       results.emplace_back(reader.readTextField(TEST_SITE));
     }
-  } catch (const ProgramEnded&) {
-    results.push_back("stop: " + platform.console);
-    platform.console.clear();
+  } catch (const Stopped& stopped) {
+    results.push_back("stop: " + failureReport(stopped.failure));
   }
   return results;
 }
@@ -253,13 +250,13 @@ std::vector<std::string> readTexts(MemoryPlatform& platform,
   FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
   std::vector<std::string> results;
   try {
+    StopAsValue stopsComeBack;
     for (int i = 0; !reader.atEndOfData(TEST_SITE); ++i) {
       results.emplace_back(reader.readTextField(TEST_SITE));
       if (i % 3 == 2) results.emplace_back(1, reader.readChar(TEST_SITE));
     }
-  } catch (const ProgramEnded&) {
-    results.push_back("stop: " + platform.console);
-    platform.console.clear();
+  } catch (const Stopped& stopped) {
+    results.push_back("stop: " + failureReport(stopped.failure));
   }
   return results;
 }
@@ -326,6 +323,7 @@ GroupResults readGroups(MemoryPlatform& platform, const std::string& bytes,
   FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
   GroupResults groups;
   try {
+    StopAsValue stopsComeBack;
     while (!reader.atEndOfData(TEST_SITE)) {
       groups.results.emplace_back(reader.readTextField(TEST_SITE));
       if (FieldReader::PlainFields fields;
@@ -340,9 +338,8 @@ GroupResults readGroups(MemoryPlatform& platform, const std::string& bytes,
       groups.results.push_back(std::to_string(reader.bytesConsumed()));
       ++groups.records;
     }
-  } catch (const ProgramEnded&) {
-    groups.results.push_back("stop: " + platform.console);
-    platform.console.clear();
+  } catch (const Stopped& stopped) {
+    groups.results.push_back("stop: " + failureReport(stopped.failure));
   }
   return groups;
 }

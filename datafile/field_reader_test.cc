@@ -11,9 +11,10 @@
 #include <tuple>
 #include <vector>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "platform/memory_platform.h"
 #include "tests/run_in_memory.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -31,22 +32,8 @@ std::string siteText(FailureSite site) {
   return text;
 }
 
-// The message of the one failure report on the console, or "" when there is
-// none.
-std::string reportedMessage(std::string_view console) {
-  if (!console.starts_with("\r\n")) return "";
-  console.remove_prefix(2);
-  return std::string(console.substr(0, console.find(" in module")));
-}
-
 class ReaderTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    setFailurePlatform(&platform_);
-    setFailureFiles(nullptr, nullptr);
-  }
-  void TearDown() override { setFailurePlatform(nullptr); }
-
   FieldReader& open(std::string_view bytes, std::size_t chunk = 1 << 16) {
     platform_.files[std::string(DATA_FILE)] = std::string(bytes);
     platform_.readChunk = chunk;
@@ -58,10 +45,10 @@ class ReaderTest : public ::testing::Test {
   // Runs `request`, which must stop the program, and checks the report.
   template <typename Request>
   void expectStop(Request request, std::string_view message, FailureSite site) {
-    EXPECT_THROW(request(), ProgramEnded);
-    EXPECT_EQ(reportedMessage(platform_.console), message);
-    EXPECT_NE(platform_.console.find(siteText(site)), std::string::npos)
-        << platform_.console;
+    std::optional<Failure> failure = stopOf(request);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(messageText(failure->kind), message);
+    EXPECT_EQ(siteText(failure->site), siteText(site));
   }
 
   MemoryPlatform platform_;
@@ -187,8 +174,6 @@ std::vector<std::string> runScript(std::string_view bytes,
                                    std::string_view requests,
                                    std::size_t chunk) {
   MemoryPlatform platform;
-  setFailurePlatform(&platform);
-  setFailureFiles(nullptr, nullptr);
   platform.files[std::string(DATA_FILE)] = std::string(bytes);
   platform.readChunk = chunk;
   FieldReader reader(platform, platform.openForReading(DATA_FILE).handle);
@@ -196,6 +181,7 @@ std::vector<std::string> runScript(std::string_view bytes,
   for (std::size_t i = 0; i < requests.size(); ++i) {
     FailureSite site{0x2100, static_cast<std::uint16_t>(0x10 + i)};
     try {
+      StopAsValue stopsComeBack;
       switch (requests[i]) {
         case 'T':
           results.emplace_back(reader.readTextField(site));
@@ -213,14 +199,12 @@ std::vector<std::string> runScript(std::string_view bytes,
           results.emplace_back(reader.atEndOfData(site) ? "end" : "more");
           break;
       }
-    } catch (const ProgramEnded&) {
-      results.push_back("!" + reportedMessage(platform.console));
-      EXPECT_NE(platform.console.find(siteText(site)), std::string::npos)
-          << platform.console;
+    } catch (const Stopped& stopped) {
+      results.push_back("!" + std::string(messageText(stopped.failure.kind)));
+      EXPECT_EQ(siteText(stopped.failure.site), siteText(site));
       break;
     }
   }
-  setFailurePlatform(nullptr);
   return results;
 }
 
@@ -364,8 +348,6 @@ class CountingPlatform : public MemoryPlatform {
 
 class HugeInputTest : public ::testing::Test {
  protected:
-  void SetUp() override { setFailurePlatform(&platform_); }
-  void TearDown() override { setFailurePlatform(nullptr); }
 
   CountingPlatform platform_;
 };
@@ -375,8 +357,7 @@ constexpr std::size_t HUNDRED_MB = 100'000'000;
 TEST_F(HugeInputTest, FieldWithoutEndStopsAfterTheLimit) {
   platform_.files[std::string(DATA_FILE)] = std::string(HUNDRED_MB, 'a');
   FieldReader reader(platform_, platform_.openForReading(DATA_FILE).handle);
-  EXPECT_THROW(reader.readTextField(TEST_SITE), ProgramEnded);
-  EXPECT_EQ(reportedMessage(platform_.console), "Out of string space");
+  EXPECT_EQ(stopMessageOf([&] { reader.readTextField(TEST_SITE); }), "Out of string space");
   // The reader stopped within a block or two of the limit.
   EXPECT_LE(platform_.delivered, MAX_TEXT_LENGTH + 2 * (1 << 16));
 }
@@ -384,8 +365,7 @@ TEST_F(HugeInputTest, FieldWithoutEndStopsAfterTheLimit) {
 TEST_F(HugeInputTest, BlanksAreSkippedToTheEnd) {
   platform_.files[std::string(DATA_FILE)] = std::string(HUNDRED_MB, ' ');
   FieldReader reader(platform_, platform_.openForReading(DATA_FILE).handle);
-  EXPECT_THROW(reader.readNumberField(TEST_SITE), ProgramEnded);
-  EXPECT_EQ(reportedMessage(platform_.console), "Input past end of file");
+  EXPECT_EQ(stopMessageOf([&] { reader.readNumberField(TEST_SITE); }), "Input past end of file");
   EXPECT_EQ(platform_.delivered, HUNDRED_MB);
 }
 
@@ -394,9 +374,8 @@ TEST_F(HugeInputTest, ReadFailureStopsAtTheRequest) {
   platform_.readChunk = 64;
   platform_.failAfter = 64;
   FieldReader reader(platform_, platform_.openForReading(DATA_FILE).handle);
-  EXPECT_THROW(reader.readTextField(TEST_SITE), ProgramEnded);
-  EXPECT_EQ(reportedMessage(platform_.console), "Device I/O error");
-  EXPECT_NE(platform_.console.find(siteText(TEST_SITE)), std::string::npos);
+  EXPECT_EQ(stopOf([&] { reader.readTextField(TEST_SITE); }),
+            (Failure{FailureKind::DEVICE_IO_ERROR, TEST_SITE}));
 }
 
 TEST_F(ReaderTest, CloseReleasesTheFileOnce) {

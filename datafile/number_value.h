@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace tervix {
 

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <system_error>
 
-#include "platform/memory_platform.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -122,9 +122,7 @@ const ValueCase VALUES[] = {
 
 class NumberValues : public ::testing::TestWithParam<ValueCase> {
  protected:
-  void SetUp() override { setFailurePlatform(&platform_); }
-  void TearDown() override { setFailurePlatform(nullptr); }
-  MemoryPlatform platform_;
+  StopAsValue stopsComeBack_;
 };
 
 TEST_P(NumberValues, GiveTheNumberTheTextBeginsWith) {
@@ -169,21 +167,15 @@ constexpr StopCase STOPS[] = {
     {"&40000000000", "Overflow"},
 };
 
-class NumberStops : public ::testing::TestWithParam<StopCase> {
- protected:
-  void SetUp() override { setFailurePlatform(&platform_); }
-  void TearDown() override { setFailurePlatform(nullptr); }
-  MemoryPlatform platform_;
-};
+class NumberStops : public ::testing::TestWithParam<StopCase> {};
 
 TEST_P(NumberStops, StopWithTheirMessageAtTheSite) {
   const StopCase& c = GetParam();
-  EXPECT_THROW(numberValue(c.text, TEST_SITE), ProgramEnded);
-  EXPECT_NE(platform_.console.find(std::string(c.message) + " in module"),
-            std::string::npos)
-      << platform_.console;
-  EXPECT_NE(platform_.console.find("2B00:0C0D"), std::string::npos)
-      << platform_.console;
+  std::optional<Failure> failure =
+      stopOf([&] { numberValue(c.text, TEST_SITE); });
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(messageText(failure->kind), c.message);
+  EXPECT_EQ(failure->site, TEST_SITE);
 }
 
 INSTANTIATE_TEST_SUITE_P(Texts, NumberStops, ::testing::ValuesIn(STOPS));
@@ -244,9 +236,7 @@ const SingleCase SINGLES[] = {
 
 class Singles : public ::testing::TestWithParam<SingleCase> {
  protected:
-  void SetUp() override { setFailurePlatform(&platform_); }
-  void TearDown() override { setFailurePlatform(nullptr); }
-  MemoryPlatform platform_;
+  StopAsValue stopsComeBack_;
 };
 
 TEST_P(Singles, RoundToNearestTiesToEven) {
@@ -255,18 +245,11 @@ TEST_P(Singles, RoundToNearestTiesToEven) {
 
 INSTANTIATE_TEST_SUITE_P(Values, Singles, ::testing::ValuesIn(SINGLES));
 
-class SingleStops : public ::testing::TestWithParam<long double> {
- protected:
-  void SetUp() override { setFailurePlatform(&platform_); }
-  void TearDown() override { setFailurePlatform(nullptr); }
-  MemoryPlatform platform_;
-};
+class SingleStops : public ::testing::TestWithParam<long double> {};
 
 TEST_P(SingleStops, OverflowBeyondTheLargestSingle) {
-  EXPECT_THROW(toSingle(GetParam(), TEST_SITE), ProgramEnded);
-  EXPECT_NE(platform_.console.find("Overflow in module"), std::string::npos)
-      << platform_.console;
-  EXPECT_NE(platform_.console.find("2B00:0C0D"), std::string::npos);
+  EXPECT_EQ(stopOf([&] { toSingle(GetParam(), TEST_SITE); }),
+            (Failure{FailureKind::OVERFLOW, TEST_SITE}));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace tervix {
 

@@ -6,6 +6,7 @@
 
 #include "datafile/field_reader.h"
 #include "driver/command_line.h"
+#include "driver/program_stop.h"
 #include "driver/record_loop.h"
 #include "listing/listing_writer.h"
 #include "platform/platform.h"
@@ -39,8 +40,7 @@ FileHandle openOutput(Platform& platform, std::string_view name,
 }  // namespace
 
 void runProgram(Platform& platform, std::string_view commandTail) {
-  setFailurePlatform(&platform);
-  setFailureFiles(nullptr, nullptr);
+  ProgramStop stopBeforeFiles(platform);
   // Alone, --help or --version would be a file name without a blank, which
   // fails; they are the conventional questions, so they get their answers.
   if (isUsageRequest(commandTail) || commandTail == "--help" ||
@@ -60,23 +60,23 @@ void runProgram(Platform& platform, std::string_view commandTail) {
   // leaves an existing output as it was.
   FileHandle dataFile = openDataFile(platform, command.dataFileName);
   FieldReader reader(platform, dataFile);
-  setFailureFiles(nullptr, &reader);
+  ProgramStop stopWithData(platform, &reader);
 
   FileHandle output = openOutput(platform, command.outputName, dataFile);
   ListingWriter writer(platform, output,
                        namesPrinter(command.outputName) ? OutputKind::PRINTER
                                                         : OutputKind::FILE);
-  setFailureFiles(&writer, &reader);
+  ProgramStop stopWithBoth(platform, &reader, &writer);
 
   ListingContext context;
   OptionSet options(command.commandText);
   ListingRun run{reader, writer, context, options};
   listRecords(run);
 
+  // The data file is closed first; a failure while the listing is closed
+  // is reported as any other, and closes what is still open.
   reader.close();
-  setFailureFiles(&writer, nullptr);
   writer.close();
-  setFailureFiles(nullptr, nullptr);
   platform.endProgram(0);
   std::abort();  // endProgram does not return
 }

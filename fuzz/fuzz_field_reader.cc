@@ -14,19 +14,20 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stop.h"
 #include "datafile/field_reader.h"
 #include "platform/memory_platform.h"
 
 namespace tervix {
 namespace {
 
-bool isReaderMessage(std::string_view console) {
-  for (std::string_view message : {"Input past end of file", "Overflow",
-                                   "Type mismatch", "Out of string space"}) {
-    if (console == "\r\n" + std::string(message) +
-                       " in module TERVIX   at address 2000:0010\r\n") {
-      return true;
-    }
+bool isReaderFailure(tervix::Failure failure) {
+  using tervix::FailureKind;
+  constexpr tervix::FailureSite SITE{0x2000, 0x0010};
+  for (FailureKind kind :
+       {FailureKind::INPUT_PAST_END_OF_FILE, FailureKind::OVERFLOW,
+        FailureKind::TYPE_MISMATCH, FailureKind::OUT_OF_STRING_SPACE}) {
+    if (failure == tervix::Failure{kind, SITE}) return true;
   }
   return false;
 }
@@ -65,13 +66,13 @@ Pass makeRequests(std::string_view requests, const std::string& data,
   MemoryPlatform platform;
   platform.files["DADOS.DAT"] = data;
   platform.readChunk = readChunk;
-  setFailurePlatform(&platform);
   constexpr FailureSite SITE{0x2000, 0x0010};
   Pass pass;
   {
     FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
     std::uint64_t consumed = 0;
     try {
+      StopAsValue stopsComeBack;
       for (char request : requests) {
         const auto code = static_cast<unsigned char>(request);
         switch (code % 6) {
@@ -119,12 +120,11 @@ Pass makeRequests(std::string_view requests, const std::string& data,
         consumed = reader.bytesConsumed();
         pass.consumed.push_back(consumed);
       }
-    } catch (const ProgramEnded& ended) {
-      if (ended.status != 1 || !isReaderMessage(platform.console)) std::abort();
-      pass.stop = platform.console;
+    } catch (const Stopped& stopped) {
+      if (!isReaderFailure(stopped.failure)) std::abort();
+      pass.stop = failureReport(stopped.failure);
     }
   }
-  setFailurePlatform(nullptr);
   return pass;
 }
 

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/stop.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
 #include "listing/number_text.h"
@@ -75,11 +76,11 @@ std::string readAsFields(std::string_view bytes, std::size_t blockBytes) {
   MemoryPlatform platform;
   platform.files["DADOS.DAT"] = std::string(bytes);
   platform.readChunk = blockBytes;
-  setFailurePlatform(&platform);
   std::string results;
   {
     FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
     try {
+      StopAsValue stopsComeBack;
       for (int i = 0; !reader.atEndOfData(SITE); ++i) {
         if (i % 3 == 0) {
           float value = reader.readNumberField(SITE);
@@ -91,11 +92,10 @@ std::string readAsFields(std::string_view bytes, std::size_t blockBytes) {
         }
         results += '|';
       }
-    } catch (const ProgramEnded&) {
-      results += platform.console;
+    } catch (const Stopped& stopped) {
+      results += failureReport(stopped.failure);
     }
   }
-  setFailurePlatform(nullptr);
   return results;
 }
 
@@ -130,20 +130,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   if (size > 0 && data[size - 1] % 3 == 0) {
     text += 'E' + std::to_string(static_cast<int>(data[size - 1]) - 128);
   }
-  MemoryPlatform platform;
-  setFailurePlatform(&platform);
   double expected = std::strtod(text.c_str(), nullptr);
   bool overflows = std::isinf(expected);
   try {
+    StopAsValue stopsComeBack;
     double value = numberValue(text, SITE);
     if (overflows) std::abort();
     if (std::memcmp(&value, &expected, sizeof value) != 0 &&
         !(value == 0.0 && expected == 0.0)) {
       std::abort();
     }
-  } catch (const ProgramEnded&) {
+  } catch (const Stopped&) {
     if (!overflows) std::abort();
   }
-  setFailurePlatform(nullptr);
   return 0;
 }

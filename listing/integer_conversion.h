@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace tervix {
 

@@ -4,11 +4,12 @@
 #include <cstdint>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <string>
 #include <string_view>
 
-#include "driver/failure.h"
-#include "platform/memory_platform.h"
+#include "base/failure.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -54,20 +55,15 @@ TEST(IntegerConversion, Int32ReachesTheEdgesOfItsRange) {
 // throwing; the console then holds the message and the site.
 class FailingConversion : public testing::Test {
  protected:
-  void SetUp() override { setFailurePlatform(&platform_); }
-  void TearDown() override { setFailurePlatform(nullptr); }
-
   template <typename Call>
   void expectStop(Call call, std::string_view message) {
-    platform_.console.clear();
-    EXPECT_THROW(call(), ProgramEnded);
-    EXPECT_NE(platform_.console.find(message), std::string::npos)
-        << platform_.console;
-    EXPECT_NE(platform_.console.find(SITE_ADDRESS), std::string::npos)
-        << platform_.console;
+    std::optional<Failure> failure = stopOf(call);
+    ASSERT_TRUE(failure.has_value());
+    EXPECT_EQ(messageText(failure->kind), message);
+    EXPECT_NE(failureReport(*failure).find(SITE_ADDRESS), std::string::npos)
+        << failureReport(*failure);
   }
 
-  MemoryPlatform platform_;
 };
 
 TEST_F(FailingConversion, Int16OverflowsOutsideItsRange) {

@@ -9,6 +9,7 @@
 #include "listing/number_text.h"
 #include "platform/memory_platform.h"
 #include "tests/run_in_memory.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -32,14 +33,13 @@ struct Outcome {
 Outcome writeItems(const std::vector<Written>& items, OutputKind kind,
                    bool asTexts) {
   MemoryPlatform platform;
-  setFailurePlatform(&platform);
+  StopAsValue stopsComeBack;
   FileHandle handle = kind == OutputKind::PRINTER
                           ? platform.openPrinter().handle
                           : platform.openForWriting("SAIDA.LST", -1).handle;
   Outcome outcome;
   {
     ListingWriter writer(platform, handle, kind);
-    setFailureFiles(&writer, nullptr);
     for (const Written& w : items) {
       switch (w.item) {
         case Item::TEXT:
@@ -75,11 +75,9 @@ Outcome writeItems(const std::vector<Written>& items, OutputKind kind,
                                   : platform.files["SAIDA.LST"].size());
     }
     writer.close();
-    setFailureFiles(nullptr, nullptr);
   }
   outcome.output =
       kind == OutputKind::PRINTER ? platform.printed : platform.files["SAIDA.LST"];
-  setFailurePlatform(nullptr);
   return outcome;
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/memory_platform.h"
 #include "tests/run_in_memory.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -13,21 +14,13 @@ namespace {
 // A writer on the memory platform, with the stop reporting there.
 class ListingWriterTest : public testing::Test {
  protected:
-  ListingWriterTest() {
-    setFailurePlatform(&platform_);
-    platform_.files["DADOS.DAT"] = "";
-  }
-  ~ListingWriterTest() override {
-    setFailureFiles(nullptr, nullptr);
-    setFailurePlatform(nullptr);
-  }
+  ListingWriterTest() { platform_.files["DADOS.DAT"] = ""; }
 
   ListingWriter& open(OutputKind kind) {
     FileHandle handle = kind == OutputKind::PRINTER
                             ? platform_.openPrinter().handle
                             : platform_.openForWriting("SAIDA.LST", -1).handle;
     writer_.emplace(platform_, handle, kind);
-    setFailureFiles(&*writer_, nullptr);
     return *writer_;
   }
   const std::string& file() { return platform_.files["SAIDA.LST"]; }
@@ -92,10 +85,14 @@ TEST_F(ListingWriterTest, FullDiskKeepsWhatItTook) {
   platform_.diskFullAfter = 70000;
   ListingWriter& out = open(OutputKind::FILE);
   std::string bytes(200000, 'y');
-  EXPECT_THROW(out.writeText(bytes), ProgramEnded);
+  std::optional<Failure> failure = stopOf([&] { out.writeText(bytes); });
   EXPECT_EQ(file(), std::string(70000, 'y'));
-  EXPECT_EQ(platform_.console,
-            "\r\nDisk full in module TERVIX   at address 3000:0010\r\n");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(messageText(failure->kind), "Disk full");
+  EXPECT_EQ(failure->site, (FailureSite{0x3000, 0x0010}));
+  // What the stop does with the writer is the program's stop; here the
+  // writer only has to let the file go when it ends.
+  writer_.reset();
   EXPECT_EQ(platform_.openHandles(), 0u);
 }
 
@@ -103,20 +100,22 @@ TEST_F(ListingWriterTest, FullDiskSeenOnlyAtTheClose) {
   platform_.diskFullAfter = 5;
   ListingWriter& out = open(OutputKind::FILE);
   out.writeText("abcdefgh");
-  EXPECT_THROW(out.close(), ProgramEnded);
+  std::optional<Failure> failure = stopOf([&] { out.close(); });
   EXPECT_EQ(file(), "abcde");
-  EXPECT_EQ(platform_.console,
-            "\r\nDisk full in module TERVIX   at address 3000:0020\r\n");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(messageText(failure->kind), "Disk full");
+  EXPECT_EQ(failure->site, (FailureSite{0x3000, 0x0020}));
 }
 
 TEST_F(ListingWriterTest, FailureReportedByTheClose) {
   platform_.closeFailure = FailureKind::DISK_FULL;
   ListingWriter& out = open(OutputKind::FILE);
   out.writeText("abc");
-  EXPECT_THROW(out.close(), ProgramEnded);
+  std::optional<Failure> failure = stopOf([&] { out.close(); });
   EXPECT_EQ(file(), "abc");
-  EXPECT_EQ(platform_.console,
-            "\r\nDisk full in module TERVIX   at address 3000:0020\r\n");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(messageText(failure->kind), "Disk full");
+  EXPECT_EQ(failure->site, (FailureSite{0x3000, 0x0020}));
 }
 
 TEST_F(ListingWriterTest, PrinterFaultKeepsThePrintedBytes) {
@@ -124,10 +123,11 @@ TEST_F(ListingWriterTest, PrinterFaultKeepsThePrintedBytes) {
   platform_.printerFaultAfter = 4;
   ListingWriter& out = open(OutputKind::PRINTER);
   out.writeText("ab");
-  EXPECT_THROW(out.writeText("cdef"), ProgramEnded);
+  std::optional<Failure> failure = stopOf([&] { out.writeText("cdef"); });
   EXPECT_EQ(platform_.printed, "abcd");
-  EXPECT_EQ(platform_.console,
-            "\r\nOut of paper in module TERVIX   at address 3000:0030\r\n");
+  ASSERT_TRUE(failure.has_value());
+  EXPECT_EQ(messageText(failure->kind), "Out of paper");
+  EXPECT_EQ(failure->site, (FailureSite{0x3000, 0x0030}));
 }
 
 TEST(ListingWriterRun, FailureKeepsEveryLineWrittenBefore) {

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace tervix {
 

@@ -3,7 +3,7 @@
 #ifndef TERVIX_RECORDS_ANGLES_H_
 #define TERVIX_RECORDS_ANGLES_H_
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace tervix {
 

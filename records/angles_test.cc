@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/memory_platform.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -34,15 +35,8 @@ constexpr long double LIMIT = 2147483648.0L;
 // Runs `f` at `x` on a memory platform; the console text of the stop, or
 // the empty text when it returned.
 std::string consoleAfter(TrigFunction f, long double x) {
-  MemoryPlatform platform;
-  setFailurePlatform(&platform);
-  setFailureFiles(nullptr, nullptr);
-  try {
-    f(x, SITE);
-  } catch (const ProgramEnded&) {
-  }
-  setFailurePlatform(nullptr);
-  return platform.console;
+  std::optional<Failure> failure = stopOf([&] { f(x, SITE); });
+  return failure ? failureReport(*failure) : std::string();
 }
 
 TEST(Angles, ArgumentsUpTo2147483648AreAllowed) {

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 
 namespace tervix {
 

@@ -2,7 +2,7 @@
 #include <string>
 
 #include "datafile/field_reader.h"
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/block_number.h"

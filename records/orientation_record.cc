@@ -7,7 +7,7 @@
 
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "listing/integer_conversion.h"
 #include "listing/listing_writer.h"
 #include "listing/number_text.h"

@@ -9,6 +9,7 @@
 #include "platform/memory_platform.h"
 #include "records/listers.h"
 #include "tests/run_in_memory.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -227,13 +228,10 @@ std::string blockIdAfter(std::string_view tag, std::string_view fields,
   {
     FieldReader reader(platform, data);
     ListingWriter writer(platform, output, OutputKind::FILE);
-    setFailurePlatform(&platform);
-    setFailureFiles(&writer, &reader);
+    StopAsValue stopsComeBack;
     OptionSet options(commandText);
     ListingRun run{reader, writer, context, options};
     listOrientationRecord(run, tag);
-    setFailureFiles(nullptr, nullptr);
-    setFailurePlatform(nullptr);
     writer.close();
     reader.close();
   }

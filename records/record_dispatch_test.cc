@@ -11,6 +11,7 @@
 #include "platform/memory_platform.h"
 #include "records/record_source.h"
 #include "tests/run_in_memory.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -102,11 +103,9 @@ class RecordReading : public ::testing::Test {
  protected:
   void read(std::string_view data) {
     platform_.files["DADOS.DAT"] = std::string(data);
-    setFailurePlatform(&platform_);
     reader_.emplace(platform_, platform_.openForReading("DADOS.DAT").handle);
     source_.emplace(*reader_, context_, trace_);
   }
-  void TearDown() override { setFailurePlatform(nullptr); }
 
   MemoryPlatform platform_;
   ListingContext context_;
@@ -156,7 +155,7 @@ TEST_F(RecordReading, AStopLeavesTheTagKindAndTraceOfTheRecordCutShort) {
   readRecord(*source_, record_);
   EXPECT_EQ(context_.collectionCode, "X7");
   EXPECT_EQ(std::get<CollectionRecord>(record_.fields).title, "T");
-  EXPECT_THROW(readRecord(*source_, record_), ProgramEnded);
+  EXPECT_TRUE(stopOf([&] { readRecord(*source_, record_); }).has_value());
   EXPECT_EQ(record_.tag, "BLO");
   EXPECT_EQ(record_.kind, RecordKind::ORIENTATION);
   EXPECT_EQ(context_.blockId(), "12");

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "datafile/field_reader.h"
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "records/listing_context.h"
 
 namespace tervix {

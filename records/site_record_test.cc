@@ -9,6 +9,7 @@
 #include "platform/memory_platform.h"
 #include "records/listers.h"
 #include "tests/run_in_memory.h"
+#include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
@@ -126,13 +127,10 @@ ListingContext siteValuesAfter(std::string_view fields,
   {
     FieldReader reader(platform, data);
     ListingWriter writer(platform, output, OutputKind::FILE);
-    setFailurePlatform(&platform);
-    setFailureFiles(&writer, &reader);
+    StopAsValue stopsComeBack;
     OptionSet options(commandText);
     ListingRun run{reader, writer, context, options};
     listSiteRecord(run);
-    setFailureFiles(nullptr, nullptr);
-    setFailurePlatform(nullptr);
     writer.close();
     reader.close();
   }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
 
@@ -22,7 +22,7 @@ constexpr std::string_view COLLECTION_LINE =
     "\"COLECAO\" \"X7\" \"TITULO\"\r\n";
 
 std::string report(FailureKind kind, FailureSite site) {
-  return failureReport(kind, site);
+  return failureReport({kind, site});
 }
 
 std::string repeated(std::string_view piece, std::size_t count) {

@@ -1,7 +1,7 @@
 // Whole runs inside the test process.
 #include "tests/run_in_memory.h"
 
-#include "driver/failure.h"
+#include "base/failure.h"
 #include "driver/run.h"
 
 namespace tervix {
@@ -13,8 +13,6 @@ RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail) {
   } catch (const ProgramEnded& ended) {
     outcome.status = ended.status;
   }
-  setFailurePlatform(nullptr);
-  setFailureFiles(nullptr, nullptr);
   outcome.console = platform.console;
   std::string_view tail = commandTail;
   tail.remove_prefix(std::min(tail.find_first_not_of(' '), tail.size()));

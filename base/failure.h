@@ -1,7 +1,7 @@
-// The one way a run stops early: a message on the console, both files closed,
-// a key awaited when a person is watching, and the end of the program.
-#ifndef TERVIX_DRIVER_FAILURE_H_
-#define TERVIX_DRIVER_FAILURE_H_
+// The one way a run stops early: every part names its failure and calls
+// stopWithFailure, which hands it to the stop handler of the current thread.
+#ifndef TERVIX_BASE_FAILURE_H_
+#define TERVIX_BASE_FAILURE_H_
 
 #include <cstdint>
 #include <string>
@@ -43,29 +43,30 @@ struct FailureSite {
   friend constexpr bool operator==(FailureSite, FailureSite) = default;
 };
 
+// What stopped a run and where.
+struct Failure {
+  FailureKind kind;
+  FailureSite site;
+  friend constexpr bool operator==(Failure, Failure) = default;
+};
+
 // The message text of a failure kind, as written on the console.
 std::string_view messageText(FailureKind kind);
 
 // The console bytes of a failure: CR LF, the message, " in module TERVIX  "
 // " at address SSSS:OOOO", CR LF.
-std::string failureReport(FailureKind kind, FailureSite site);
+std::string failureReport(Failure failure);
 
-class Platform;
-class ListingWriter;
-class FieldReader;
-
-// What the stop closes. The driver sets these once both files are open and
-// clears them at the normal end of a run.
-void setFailurePlatform(Platform* platform);
-void setFailureFiles(ListingWriter* listing, FieldReader* data);
-
-// Writes the report, completes and closes the listing, closes the data file,
-// gives the key prompt when a person is watching, and ends the program with
-// status 1. A failure while the listing is closed is reported the same way.
-[[noreturn]] void stopWithFailure(FailureKind kind, FailureSite site);
+// Hands the failure to the stop handler installed for the current thread
+// (base/stop.h) and does not return. A caller names the failure and stops;
+// nothing follows the call.
+[[noreturn]] void stopWithFailure(Failure failure);
+[[noreturn]] inline void stopWithFailure(FailureKind kind, FailureSite site) {
+  stopWithFailure(Failure{kind, site});
+}
 
 }  // namespace tervix
 
-#include "driver/failure_sites.h"
+#include "base/failure_sites.h"
 
-#endif  // TERVIX_DRIVER_FAILURE_H_
+#endif  // TERVIX_BASE_FAILURE_H_

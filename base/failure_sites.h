@@ -1,7 +1,7 @@
 // Where each failure can happen: one segment per part of the program, one
 // offset per operation that can fail there. Shown as SSSS:OOOO in the report.
-#ifndef TERVIX_DRIVER_FAILURE_SITES_H_
-#define TERVIX_DRIVER_FAILURE_SITES_H_
+#ifndef TERVIX_BASE_FAILURE_SITES_H_
+#define TERVIX_BASE_FAILURE_SITES_H_
 
 namespace tervix::sites {
 
@@ -166,4 +166,4 @@ constexpr FailureSite ALL[] = {
 
 }  // namespace tervix::sites
 
-#endif  // TERVIX_DRIVER_FAILURE_SITES_H_
+#endif  // TERVIX_BASE_FAILURE_SITES_H_
