@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/program_runner.h"
+
 namespace tervix {
 namespace {
 
@@ -27,10 +29,7 @@ namespace fs = std::filesystem;
 class PosixPlatformTest : public testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (fs::temp_directory_path() / "tervix-platform-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    root_ = directory_.path();
     const char* path = std::getenv("PATH");
     if (path != nullptr) savedPath_ = path;
     fs::create_directory(at("bin"));
@@ -45,8 +44,6 @@ class PosixPlatformTest : public testing::Test {
     } else {
       ::unsetenv("PATH");
     }
-    std::error_code ignored;
-    fs::remove_all(root_, ignored);
   }
 
   std::string at(std::string_view name) const {
@@ -59,12 +56,10 @@ class PosixPlatformTest : public testing::Test {
   }
 
   std::string contentOf(std::string_view name) const {
-    std::ifstream file(at(name), std::ios::binary);
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return directory_.read(name);
   }
 
+  ScratchDirectory directory_;
   std::string root_;
   std::optional<std::string> savedPath_;
   std::unique_ptr<Platform> platform_;

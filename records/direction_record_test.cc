@@ -42,7 +42,7 @@ class DirectionTest : public testing::TestWithParam<WholeRunCase> {};
 TEST_P(DirectionTest, ListsTheDirection) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(DirectionRecord, DirectionTest,
-                         testing::ValuesIn(DIRECTION_CASES), wholeRunCaseName);
+                         testing::ValuesIn(DIRECTION_CASES), caseName<WholeRunCase>);
 
 const WholeRunCase DIRECTION_FAILURE_CASES[] = {
     {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST DIR DADOS.DAT",
@@ -66,7 +66,7 @@ TEST_P(DirectionFailureTest, StopsKeepingWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(DirectionRecord, DirectionFailureTest,
                          testing::ValuesIn(DIRECTION_FAILURE_CASES),
-                         wholeRunCaseName);
+                         caseName<WholeRunCase>);
 
 }  // namespace
 }  // namespace tervix

@@ -6,22 +6,11 @@
 #include <string_view>
 
 #include "tests/run_in_memory.h"
+#include "tests/case_name.h"
 #include "tests/whole_run_case.h"
 
 namespace tervix {
 namespace {
-
-// Names each case of a table for the test list.
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& tested) {
-  return tested.param.name;
-}
-
-// Shows a case by its name when a check fails.
-template <typename Case>
-void printCase(const Case& tested, std::ostream* out) {
-  *out << tested.name;
-}
 
 constexpr std::string_view POLE_RUN = "SAIDA.LST POL DADOS.DAT";
 
@@ -150,7 +139,7 @@ class MeanRunTest : public testing::TestWithParam<WholeRunCase> {};
 TEST_P(MeanRunTest, ListsTheChosenLines) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(MeanDirection, MeanRunTest,
-                         testing::ValuesIn(MEAN_RUN_CASES), wholeRunCaseName);
+                         testing::ValuesIn(MEAN_RUN_CASES), caseName<WholeRunCase>);
 
 const WholeRunCase MEAN_FAILURE_CASES[] = {
     {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST MED POL DADOS.DAT",
@@ -181,7 +170,7 @@ TEST_P(MeanFailureTest, StopsKeepingTheLinesBefore) {
 
 INSTANTIATE_TEST_SUITE_P(MeanDirection, MeanFailureTest,
                          testing::ValuesIn(MEAN_FAILURE_CASES),
-                         wholeRunCaseName);
+                         caseName<WholeRunCase>);
 
 }  // namespace
 }  // namespace tervix

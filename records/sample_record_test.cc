@@ -7,22 +7,11 @@
 #include <vector>
 
 #include "tests/run_in_memory.h"
+#include "tests/case_name.h"
 #include "tests/whole_run_case.h"
 
 namespace tervix {
 namespace {
-
-// Names each case of a table for the test list.
-template <typename Case>
-std::string caseName(const testing::TestParamInfo<Case>& tested) {
-  return tested.param.name;
-}
-
-// Shows a case by its name when a check fails.
-template <typename Case>
-void printCase(const Case& tested, std::ostream* out) {
-  *out << tested.name;
-}
 
 constexpr std::string_view X7_LINE = "\"COLECAO\" \"X7\" \"TITULO\"\r\n";
 constexpr std::string_view BLOCK_LINE =
@@ -197,7 +186,7 @@ TEST_P(SampleLineTest, WritesTheSampleLine) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(SampleRecord, SampleLineTest,
                          testing::ValuesIn(SAMPLE_LINE_CASES),
-                         wholeRunCaseName);
+                         caseName<WholeRunCase>);
 
 const WholeRunCase SAMPLE_FAILURE_CASES[] = {
     {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST AMO DADOS.DAT",
@@ -223,7 +212,7 @@ TEST_P(SampleFailureTest, StopsKeepingWhatWasWritten) {
 
 INSTANTIATE_TEST_SUITE_P(SampleRecord, SampleFailureTest,
                          testing::ValuesIn(SAMPLE_FAILURE_CASES),
-                         wholeRunCaseName);
+                         caseName<WholeRunCase>);
 
 }  // namespace
 }  // namespace tervix

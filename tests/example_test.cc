@@ -8,7 +8,9 @@
 #include <string>
 #include <string_view>
 
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
+
+#include "tests/program_runner.h"
 
 namespace tervix {
 namespace {
@@ -43,21 +45,14 @@ std::string shellQuoted(std::string_view text) {
 class ShippedExample : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "tervix_example_XXXXXX")
-            .string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    scratch_ = pattern;
+    scratch_ = directory_.path();
     workingDir_ = scratch_ / "root";
     std::filesystem::create_directories(workingDir_ / "examples");
     std::filesystem::copy_file(SOURCE_DIR / "examples" / "colecao.dat",
                                workingDir_ / "examples" / "colecao.dat");
   }
 
-  void TearDown() override {
-    if (!scratch_.empty()) std::filesystem::remove_all(scratch_);
-  }
-
+  ScratchDirectory directory_;
   std::filesystem::path scratch_;
   std::filesystem::path workingDir_;
 };

@@ -24,7 +24,9 @@
 #include <utility>
 #include <vector>
 
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
+
+#include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
 
 extern char** environ;
@@ -34,8 +36,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A run that takes longer than this is taken as hung and killed.
-constexpr auto RUN_DEADLINE = std::chrono::seconds(60);
 constexpr char UNPRIVILEGED_USER[] = "65534";
 
 // The program is built with the same flags as this test.
@@ -45,81 +45,11 @@ constexpr bool SANITIZED_BUILD = true;
 constexpr bool SANITIZED_BUILD = false;
 #endif
 
-std::string programOnPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream directories(path != nullptr ? path : "/bin:/usr/bin");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    std::string candidate =
-        (directory.empty() ? "." : directory) + "/" + std::string(program);
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
-struct ChildSetup {
-  std::vector<std::string> argv;  // argv[0] is the program's full path
-  std::vector<std::string> environment;
-  std::string directory;
-  int input = -1;   // becomes standard input
-  int output = -1;  // becomes standard output
-  std::optional<rlim_t> fileSizeLimit;
-  std::optional<rlim_t> openFileLimit;
-};
-
-// Starts a program with exactly the given descriptors 0 and 1 (2 is shared
-// with the test) and limits; returns its process id.
-pid_t startChild(const ChildSetup& setup) {
-  std::vector<char*> argv;
-  for (const std::string& word : setup.argv) {
-    argv.push_back(const_cast<char*>(word.c_str()));
-  }
-  argv.push_back(nullptr);
-  std::vector<char*> envp;
-  for (const std::string& entry : setup.environment) {
-    envp.push_back(const_cast<char*>(entry.c_str()));
-  }
-  envp.push_back(nullptr);
-  long maxDescriptor = std::min(::sysconf(_SC_OPEN_MAX), 65536L);
-
-  pid_t child = ::fork();
-  if (child != 0) return child;
-  // Only async-signal-safe calls from here to the exec.
-  if (::chdir(setup.directory.c_str()) != 0) ::_exit(126);
-  if (::dup2(setup.input, 0) < 0 || ::dup2(setup.output, 1) < 0) ::_exit(126);
-  for (long fd = 3; fd < maxDescriptor; ++fd) ::close(static_cast<int>(fd));
-  if (setup.fileSizeLimit) {
-    struct rlimit limit = {*setup.fileSizeLimit, *setup.fileSizeLimit};
-    if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);
-  }
-  if (setup.openFileLimit) {
-    struct rlimit limit = {*setup.openFileLimit, *setup.openFileLimit};
-    if (::setrlimit(RLIMIT_NOFILE, &limit) != 0) ::_exit(126);
-  }
-  ::execve(argv[0], argv.data(), envp.data());
-  ::_exit(127);
-}
-
-std::vector<std::string> environmentWithPath(
-    const std::optional<std::string>& path) {
-  std::vector<std::string> environment;
-  for (char** entry = environ; *entry != nullptr; ++entry) {
-    if (path && std::strncmp(*entry, "PATH=", 5) == 0) continue;
-    environment.emplace_back(*entry);
-  }
-  if (path) environment.push_back("PATH=" + *path);
-  return environment;
-}
-
 // A fresh directory under the system's temporary directory for one test,
 // removed with everything in it (and every program it started) at the end.
 class Sandbox {
  public:
-  Sandbox() {
-    std::string pattern =
-        (fs::temp_directory_path() / "tervix-system-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) root_ = pattern;
-  }
+  Sandbox() = default;
   Sandbox(const Sandbox&) = delete;
   Sandbox& operator=(const Sandbox&) = delete;
   ~Sandbox() {
@@ -127,30 +57,21 @@ class Sandbox {
       ::kill(child, SIGKILL);
       ::waitpid(child, nullptr, 0);
     }
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
 
-  bool ready() const { return !root_.empty(); }
-  const std::string& root() const { return root_; }
+  bool ready() const { return !root().empty(); }
+  const std::string& root() const { return directory_.path(); }
   std::string path(std::string_view name) const {
-    return root_ + "/" + std::string(name);
+    return directory_.file(name);
   }
 
   void write(std::string_view name, std::string_view bytes,
              fs::perms mode = fs::perms(0644)) {
-    std::ofstream file(path(name), std::ios::binary | std::ios::trunc);
-    file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    file.close();
-    fs::permissions(path(name), mode);
+    directory_.write(name, bytes, mode);
   }
 
   std::optional<std::string> read(std::string_view name) const {
-    std::ifstream file(path(name), std::ios::binary);
-    if (!file) return std::nullopt;
-    std::ostringstream bytes;
-    bytes << file.rdbuf();
-    return bytes.str();
+    return directory_.readIfThere(name);
   }
 
   bool exists(std::string_view name) const {
@@ -162,7 +83,7 @@ class Sandbox {
   // The names right inside the sandbox.
   std::set<std::string> entries() const {
     std::set<std::string> names;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root_)) {
+    for (const fs::directory_entry& entry : fs::directory_iterator(root())) {
       names.insert(entry.path().filename().string());
     }
     return names;
@@ -175,13 +96,12 @@ class Sandbox {
     fs::copy_file(sleep, path(name));
     fs::permissions(path(name), fs::perms(0755));
     int nothing = ::open("/dev/null", O_RDWR | O_CLOEXEC);
-    ChildSetup setup{{path(name), "120"},
-                     environmentWithPath(std::nullopt),
-                     root_,
-                     nothing,
-                     nothing,
-                     {},
-                     {}};
+    ChildSetup setup;
+    setup.argv = {path(name), "120"};
+    setup.environment = environmentWithPath(std::nullopt);
+    setup.directory = root();
+    setup.input = nothing;
+    setup.output = nothing;
     pid_t child = startChild(setup);
     ::close(nothing);
     if (child < 0) return false;
@@ -198,53 +118,9 @@ class Sandbox {
   }
 
  private:
-  std::string root_;
+  ScratchDirectory directory_;
   std::vector<pid_t> children_;
 };
-
-struct Outcome {
-  std::string console;
-  int status = -1;  // exit status, or 128 + the signal that ended it
-  bool timedOut = false;
-};
-
-Outcome runChild(ChildSetup setup) {
-  Outcome outcome;
-  int console[2];
-  if (::pipe2(console, O_CLOEXEC) != 0) return outcome;
-  int nothing = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
-  setup.input = nothing;
-  setup.output = console[1];
-  pid_t child = startChild(setup);
-  ::close(console[1]);
-  ::close(nothing);
-  if (child < 0) {
-    ::close(console[0]);
-    return outcome;
-  }
-  auto deadline = std::chrono::steady_clock::now() + RUN_DEADLINE;
-  char buffer[4096];
-  while (true) {
-    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-        deadline - std::chrono::steady_clock::now());
-    struct pollfd ready = {console[0], POLLIN, 0};
-    if (left.count() <= 0 ||
-        ::poll(&ready, 1, static_cast<int>(left.count())) == 0) {
-      outcome.timedOut = true;
-      ::kill(child, SIGKILL);
-      break;
-    }
-    ssize_t count = ::read(console[0], buffer, sizeof buffer);
-    if (count <= 0) break;
-    outcome.console.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(console[0]);
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  outcome.status =
-      WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-  return outcome;
-}
 
 // The console report of a failure.
 constexpr char USAGE[] =
@@ -495,7 +371,7 @@ TEST_P(SystemRun, ConsoleStatusAndFiles) {
   setup.argv.insert(setup.argv.end(), run.arguments.begin(),
                     run.arguments.end());
 
-  Outcome outcome = runChild(setup);
+  ProgramOutcome outcome = runChild(setup);
 
   EXPECT_FALSE(outcome.timedOut);
   EXPECT_EQ(visible(outcome.console), visible(run.console));

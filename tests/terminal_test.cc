@@ -16,7 +16,9 @@
 #include <unistd.h>
 #include <vector>
 
-#include "gtest/gtest.h"
+#include <gtest/gtest.h>
+
+#include "tests/program_runner.h"
 
 extern char** environ;
 
@@ -31,50 +33,18 @@ constexpr char PROMPT[] = "Hit any key to return to system";
 constexpr char MESSAGE[] =
     "File not found in module TERVIX   at address 1000:0010";
 
-std::string programOnPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::stringstream directories(path != nullptr ? path : "/bin:/usr/bin");
-  std::string directory;
-  while (std::getline(directories, directory, ':')) {
-    std::string candidate =
-        (directory.empty() ? "." : directory) + "/" + std::string(program);
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return "";
-}
-
 // Runs a program to its end; gives its standard output, or nullopt when it
-// could not run or failed.
+// could not run or failed. Its complaints are not the test's output.
 std::optional<std::string> runProgram(const std::vector<std::string>& words) {
-  std::vector<char*> argv;
-  for (const std::string& word : words) {
-    argv.push_back(const_cast<char*>(word.c_str()));
-  }
-  argv.push_back(nullptr);
-  int output[2];
-  if (::pipe2(output, O_CLOEXEC) != 0) return std::nullopt;
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, output[1], 1);
-  posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
-  pid_t child = -1;
-  int error =
-      ::posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  ::close(output[1]);
-  std::string text;
-  char buffer[4096];
-  ssize_t count;
-  while (error == 0 && (count = ::read(output[0], buffer, sizeof buffer)) > 0) {
-    text.append(buffer, static_cast<std::size_t>(count));
-  }
-  ::close(output[0]);
-  if (error != 0) return std::nullopt;
-  int status = 0;
-  ::waitpid(child, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return std::nullopt;
-  return text;
+  int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ChildSetup setup;
+  setup.argv = words;
+  setup.environment = environmentWithPath(std::nullopt);
+  setup.errorOutput = nothing;
+  ProgramOutcome outcome = runChild(setup);
+  ::close(nothing);
+  if (outcome.status != 0) return std::nullopt;
+  return outcome.console;
 }
 
 std::optional<std::string> contentOf(const std::string& path) {
@@ -105,18 +75,14 @@ class TerminalTest : public testing::Test {
   void SetUp() override {
     tmux_ = programOnPath("tmux");
     if (tmux_.empty()) GTEST_SKIP() << "tmux is not installed";
-    std::string pattern =
-        (fs::temp_directory_path() / "tervix-terminal-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root_ = pattern;
+    directory_.emplace();
+    root_ = directory_->path();
     socket_ = "tervix-test-" + std::to_string(::getpid()) + "-" +
               fs::path(root_).filename().string();
   }
 
   void TearDown() override {
     if (started_) runProgram({tmux_, "-L", socket_, "kill-server"});
-    std::error_code ignored;
-    if (!root_.empty()) fs::remove_all(root_, ignored);
   }
 
   // `beforeRun` is a shell line run ahead of the program.
@@ -184,6 +150,7 @@ class TerminalTest : public testing::Test {
   }
 
   std::string tmux_;
+  std::optional<ScratchDirectory> directory_;
   std::string root_;
   std::string socket_;
   bool started_ = false;

@@ -1,15 +1,12 @@
 #include "tests/whole_run_case.h"
 
+#include "tests/case_name.h"
 #include "tests/run_in_memory.h"
 
 namespace tervix {
 
 void PrintTo(const WholeRunCase& tested, std::ostream* out) {
-  *out << tested.name;
-}
-
-std::string wholeRunCaseName(const testing::TestParamInfo<WholeRunCase>& info) {
-  return info.param.name;
+  printCase(tested, out);
 }
 
 void expectWholeRun(const WholeRunCase& tested) {

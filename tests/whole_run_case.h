@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/case_name.h"
+
 namespace tervix {
 
 // A complete run when `console` is empty; otherwise a stop with that report,
@@ -20,9 +22,9 @@ struct WholeRunCase {
   std::string_view console = {};
 };
 
-// Shows a case by its name when a check fails, and names it in the test list.
+// Shows a case by its name when a check fails; caseName<WholeRunCase>
+// (tests/case_name.h) names it in the test list.
 void PrintTo(const WholeRunCase& tested, std::ostream* out);
-std::string wholeRunCaseName(const testing::TestParamInfo<WholeRunCase>& info);
 
 // Runs the case (in memory and through the built program) and checks the
 // exit status, the console bytes and the listing bytes.
