@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "platform/memory_platform.h"
+#include "tests/faulty_platform.h"
 #include "tests/run_in_memory.h"
 
 namespace tervix {
@@ -28,8 +29,9 @@ TEST(StopWithFailure, FailureAtTheCloseIsReportedAfterTheFirst) {
   MemoryPlatform platform;
   platform.watched = true;
   platform.files["DADOS.DAT"] = "COL,X7,3,TITULO\r\nCOL,X8";
-  platform.closeFailure = FailureKind::DISK_FULL;
-  RunOutcome outcome = runOn(platform, "SAIDA.LST DADOS.DAT");
+  FaultyPlatform faults(platform);
+  faults.closeFailure = FailureKind::DISK_FULL;
+  RunOutcome outcome = runOn(platform, "SAIDA.LST DADOS.DAT", faults);
   EXPECT_EQ(visible(outcome.console),
             visible("\r\nInput past end of file in module TERVIX   at address "
                     "1100:0040\r\n"

@@ -5,27 +5,29 @@
 #include <string>
 
 #include "platform/memory_platform.h"
+#include "tests/faulty_platform.h"
 #include "tests/run_in_memory.h"
 #include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
 
-// A writer on the memory platform, with the stop reporting there.
+// A writer on the memory platform, behind the faults a test sets.
 class ListingWriterTest : public testing::Test {
  protected:
   ListingWriterTest() { platform_.files["DADOS.DAT"] = ""; }
 
   ListingWriter& open(OutputKind kind) {
     FileHandle handle = kind == OutputKind::PRINTER
-                            ? platform_.openPrinter().handle
-                            : platform_.openForWriting("SAIDA.LST", -1).handle;
-    writer_.emplace(platform_, handle, kind);
+                            ? faults_.openPrinter().handle
+                            : faults_.openForWriting("SAIDA.LST", -1).handle;
+    writer_.emplace(faults_, handle, kind);
     return *writer_;
   }
   const std::string& file() { return platform_.files["SAIDA.LST"]; }
 
   MemoryPlatform platform_;
+  FaultyPlatform faults_{platform_};
   std::optional<ListingWriter> writer_;
 };
 
@@ -82,7 +84,7 @@ TEST_F(ListingWriterTest, LongLineIsNeverBroken) {
 }
 
 TEST_F(ListingWriterTest, FullDiskKeepsWhatItTook) {
-  platform_.diskFullAfter = 70000;
+  faults_.diskFullAfter = 70000;
   ListingWriter& out = open(OutputKind::FILE);
   std::string bytes(200000, 'y');
   std::optional<Failure> failure = stopOf([&] { out.writeText(bytes); });
@@ -97,7 +99,7 @@ TEST_F(ListingWriterTest, FullDiskKeepsWhatItTook) {
 }
 
 TEST_F(ListingWriterTest, FullDiskSeenOnlyAtTheClose) {
-  platform_.diskFullAfter = 5;
+  faults_.diskFullAfter = 5;
   ListingWriter& out = open(OutputKind::FILE);
   out.writeText("abcdefgh");
   std::optional<Failure> failure = stopOf([&] { out.close(); });
@@ -108,7 +110,7 @@ TEST_F(ListingWriterTest, FullDiskSeenOnlyAtTheClose) {
 }
 
 TEST_F(ListingWriterTest, FailureReportedByTheClose) {
-  platform_.closeFailure = FailureKind::DISK_FULL;
+  faults_.closeFailure = FailureKind::DISK_FULL;
   ListingWriter& out = open(OutputKind::FILE);
   out.writeText("abc");
   std::optional<Failure> failure = stopOf([&] { out.close(); });
@@ -119,8 +121,8 @@ TEST_F(ListingWriterTest, FailureReportedByTheClose) {
 }
 
 TEST_F(ListingWriterTest, PrinterFaultKeepsThePrintedBytes) {
-  platform_.printerFault = FailureKind::OUT_OF_PAPER;
-  platform_.printerFaultAfter = 4;
+  faults_.printerFault = FailureKind::OUT_OF_PAPER;
+  faults_.printerFaultAfter = 4;
   ListingWriter& out = open(OutputKind::PRINTER);
   out.writeText("ab");
   std::optional<Failure> failure = stopOf([&] { out.writeText("cdef"); });

@@ -1,4 +1,4 @@
-// Files in memory, with faults scripted by the test.
+// Files in memory.
 #include "platform/memory_platform.h"
 
 #include <algorithm>
@@ -8,9 +8,6 @@ namespace tervix {
 std::size_t MemoryPlatform::openHandles() const { return open_.size(); }
 
 OpenResult MemoryPlatform::openForReading(std::string_view name) {
-  if (auto refused = refusedOpens.find(name); refused != refusedOpens.end()) {
-    return {.failure = refused->second};
-  }
   if (directories.contains(name)) {
     return {.failure = FailureKind::PATH_FILE_ACCESS_ERROR};
   }
@@ -22,9 +19,6 @@ OpenResult MemoryPlatform::openForReading(std::string_view name) {
 
 OpenResult MemoryPlatform::openForWriting(std::string_view name,
                                           FileHandle dataFile) {
-  if (auto refused = refusedOpens.find(name); refused != refusedOpens.end()) {
-    return {.failure = refused->second};
-  }
   if (directories.contains(name)) {
     return {.failure = FailureKind::PATH_FILE_ACCESS_ERROR};
   }
@@ -34,14 +28,13 @@ OpenResult MemoryPlatform::openForWriting(std::string_view name,
   }
   files[std::string(name)].clear();
   FileHandle handle = nextHandle_++;
-  open_[handle] = OpenFile{.name = std::string(name), .forWriting = true};
+  open_[handle] = OpenFile{.name = std::string(name)};
   return {handle, std::nullopt};
 }
 
 OpenResult MemoryPlatform::openPrinter() {
-  if (!printerAvailable) return {.failure = FailureKind::DEVICE_UNAVAILABLE};
   FileHandle handle = nextHandle_++;
-  open_[handle] = OpenFile{"", true, 0};
+  open_[handle] = OpenFile{};
   return {handle, std::nullopt};
 }
 
@@ -60,30 +53,18 @@ WriteResult MemoryPlatform::writeBytes(FileHandle file, const char* bytes,
                                        std::size_t size) {
   OpenFile& open = open_.at(file);
   if (open.name.empty()) {
-    if (printerFault && printed.size() + size > printerFaultAfter) {
-      std::size_t taken = printerFaultAfter - printed.size();
-      printed.append(bytes, taken);
-      return {.count = taken, .failure = printerFault};
-    }
     printed.append(bytes, size);
-    return {size, std::nullopt};
+  } else {
+    files.at(open.name).append(bytes, size);
   }
-  std::size_t taken = size;
-  if (diskFullAfter) {
-    taken = std::min(size, *diskFullAfter - std::min(*diskFullAfter,
-                                                      outputBytes_));
-  }
-  files.at(open.name).append(bytes, taken);
-  outputBytes_ += taken;
-  return {taken, std::nullopt};
+  return {size, std::nullopt};
 }
 
 std::optional<FailureKind> MemoryPlatform::close(FileHandle file) {
   auto open = open_.find(file);
   if (open == open_.end()) return std::nullopt;
-  bool forWriting = open->second.forWriting;
   open_.erase(open);
-  return forWriting ? closeFailure : std::nullopt;
+  return std::nullopt;
 }
 
 void MemoryPlatform::writeConsole(std::string_view text) { console += text; }

@@ -1,6 +1,7 @@
-// A platform whose files live in memory, with scripted faults, a captured
-// console and queued keys. Its endProgram throws ProgramEnded, so that a whole
-// run can be driven inside one process.
+// A platform whose files live in memory, with a captured console and
+// counted key waits. Its endProgram throws ProgramEnded, so that a whole run
+// can be driven inside one process. Faults come from a wrapper in front of
+// it (tests/faulty_platform.h).
 #ifndef TERVIX_PLATFORM_MEMORY_PLATFORM_H_
 #define TERVIX_PLATFORM_MEMORY_PLATFORM_H_
 
@@ -25,22 +26,9 @@ class MemoryPlatform : public Platform {
   std::map<std::string, std::string, std::less<>> files;
   // Names that are directories: opening them fails as a directory does.
   std::map<std::string, bool, std::less<>> directories;
-  // The bytes written to the printer, and what it reports.
+  // The bytes written to the printer.
   std::string printed;
-  bool printerAvailable = true;
 
-  // Scripted faults. An output file takes at most this many bytes in all;
-  // then writes take fewer and the disk counts as full.
-  std::optional<std::size_t> diskFullAfter;
-  // The close of the output reports this failure (a full disk that surfaces
-  // only at the close, a spooler that failed).
-  std::optional<FailureKind> closeFailure;
-  // The printer fails with this failure once it has taken printerFaultAfter
-  // bytes.
-  std::optional<FailureKind> printerFault;
-  std::size_t printerFaultAfter = 0;
-  // Opening these names fails with the given failure.
-  std::map<std::string, FailureKind, std::less<>> refusedOpens;
   // Reads deliver at most this many bytes at a time (to test block joins).
   std::size_t readChunk = 1 << 16;
 
@@ -69,12 +57,10 @@ class MemoryPlatform : public Platform {
  private:
   struct OpenFile {
     std::string name;  // empty for the printer
-    bool forWriting = false;
     std::size_t position = 0;
   };
   std::map<FileHandle, OpenFile> open_;
   FileHandle nextHandle_ = 3;
-  std::size_t outputBytes_ = 0;
 };
 
 }  // namespace tervix

@@ -7,9 +7,14 @@
 namespace tervix {
 
 RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail) {
+  return runOn(platform, commandTail, platform);
+}
+
+RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail,
+                 Platform& through) {
   RunOutcome outcome;
   try {
-    runProgram(platform, commandTail);
+    runProgram(through, commandTail);
   } catch (const ProgramEnded& ended) {
     outcome.status = ended.status;
   }

@@ -21,8 +21,11 @@ struct RunOutcome {
 // real files, and the test fails when the two runs differ in any byte.
 RunOutcome runInMemory(std::string_view commandTail, std::string_view data);
 
-// The same on a platform the caller has prepared.
+// The same on a platform the caller has prepared; `through` is the platform
+// the run uses (a wrapper with faults in front of `platform`, say).
 RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail);
+RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail,
+                 Platform& through);
 
 // The console bytes of a failure report: the message and its address as
 // "SSSS:OOOO", between the line ends the report has.
