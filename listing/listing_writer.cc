@@ -24,28 +24,36 @@ ListingWriter::~ListingWriter() {
   if (open_) platform_.close(output_);
 }
 
+namespace {
+
+void stopOnFailure(std::optional<FailureKind> failure, FailureSite site) {
+  if (failure) stopWithFailure(*failure, site);
+}
+
+}  // namespace
+
 void ListingWriter::append(std::string_view bytes) {
   while (!bytes.empty()) {
-    if (used_ == BLOCK_SIZE) flush(sites::LISTING_WRITE);
+    if (used_ == BLOCK_SIZE) stopOnFailure(send(), sites::LISTING_WRITE);
     std::size_t count = std::min(bytes.size(), BLOCK_SIZE - used_);
     std::memcpy(buffer_.get() + used_, bytes.data(), count);
     used_ += count;
     bytes.remove_prefix(count);
   }
   // Nothing written to the printer is held back once a request ends.
-  if (kind_ == OutputKind::PRINTER) flush(sites::PRINTER_WRITE);
+  if (kind_ == OutputKind::PRINTER) stopOnFailure(send(), sites::PRINTER_WRITE);
 }
 
-void ListingWriter::settle() {
+void ListingWriter::sendWhatIsDue() {
   if (used_ > BLOCK_SIZE) {
     // The bytes go out in the same blocks as if they had been appended.
     std::size_t beyond = used_ - BLOCK_SIZE;
     used_ = BLOCK_SIZE;
-    flush(sites::LISTING_WRITE);
+    stopOnFailure(send(), sites::LISTING_WRITE);
     std::memmove(buffer_.get(), buffer_.get() + BLOCK_SIZE, beyond);
     used_ = beyond;
   }
-  if (kind_ == OutputKind::PRINTER) flush(sites::PRINTER_WRITE);
+  if (kind_ == OutputKind::PRINTER) stopOnFailure(send(), sites::PRINTER_WRITE);
 }
 
 void ListingWriter::writeNumber(float value) {
@@ -60,7 +68,7 @@ void ListingWriter::writeTemplate(float value) {
   commit(static_cast<std::size_t>(putTemplateText(value, start) - start));
 }
 
-std::optional<FailureKind> ListingWriter::drain() {
+std::optional<FailureKind> ListingWriter::send() {
   std::size_t done = 0;
   std::optional<FailureKind> failure;
   while (done < used_ && !failure) {
@@ -77,18 +85,12 @@ std::optional<FailureKind> ListingWriter::drain() {
   return failure;
 }
 
-void ListingWriter::flush(FailureSite site) {
-  if (std::optional<FailureKind> failure = drain()) {
-    stopWithFailure(*failure, site);
-  }
-}
-
 void ListingWriter::close() {
   if (!open_) return;
   open_ = false;
   FailureSite site =
       kind_ == OutputKind::PRINTER ? sites::PRINTER_CLOSE : sites::LISTING_CLOSE;
-  std::optional<FailureKind> failure = drain();
+  std::optional<FailureKind> failure = send();
   // The handle is released before a failure is reported, so that the stop
   // has nothing left to close here.
   std::optional<FailureKind> closeFailure = platform_.close(output_);

@@ -84,17 +84,17 @@ class ListingWriter {
     std::memcpy(bytes, from, N);
     std::memcpy(to, bytes, N);
   }
-  // Takes the `count` bytes just written at the end of the collected ones:
-  // a full block goes out first, and the printer gets everything at once.
+  // Takes the `count` bytes just written in place behind the collected ones,
+  // and sends what is then due.
   void commit(std::size_t count) {
     used_ += count;
-    if (used_ > BLOCK_SIZE || kind_ == OutputKind::PRINTER) settle();
+    if (used_ > BLOCK_SIZE || kind_ == OutputKind::PRINTER) sendWhatIsDue();
   }
-  [[gnu::noinline]] void settle();
-  // Hands the collected bytes to the platform; the failure, if any.
-  std::optional<FailureKind> drain();
-  // Drains the collected bytes; stops at `site` when they were not taken.
-  void flush(FailureSite site);
+  // Sends what may not wait: a full block, and everything for the printer.
+  // Stops when the output does not take it.
+  [[gnu::noinline]] void sendWhatIsDue();
+  // Hands all the collected bytes to the platform; the failure, if any.
+  std::optional<FailureKind> send();
 
   Platform& platform_;
   FileHandle output_;
