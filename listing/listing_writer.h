@@ -4,11 +4,11 @@
 #define TERVIX_LISTING_LISTING_WRITER_H_
 
 #include <cstddef>
-#include <cstring>
 #include <memory>
 #include <optional>
 #include <string_view>
 
+#include "listing/copy_text.h"
 #include "listing/number_text.h"
 #include "platform/platform.h"
 
@@ -28,7 +28,7 @@ class ListingWriter {
   // texts, and a file takes them without a flush until its block is full.
   void writeText(std::string_view text) {
     if (kind_ == OutputKind::FILE && text.size() <= BLOCK_SIZE - used_) {
-      copyText(buffer_.get() + used_, text);
+      copyShortText(buffer_.get() + used_, text);
       used_ += text.size();
       return;
     }
@@ -59,31 +59,6 @@ class ListingWriter {
   static constexpr std::size_t ROOM_BEYOND = 64;
 
   void append(std::string_view bytes);
-  // Copies `text` to `to`. Most texts are short: they are moved in two
-  // words or halves that may overlap, without a call.
-  static void copyText(char* to, std::string_view text) {
-    const std::size_t size = text.size();
-    const char* from = text.data();
-    if (size >= 8 && size <= 16) {
-      moveBytes<8>(to, from);
-      moveBytes<8>(to + size - 8, from + size - 8);
-    } else if (size >= 4 && size < 8) {
-      moveBytes<4>(to, from);
-      moveBytes<4>(to + size - 4, from + size - 4);
-    } else if (size > 0 && size < 4) {
-      to[0] = from[0];
-      to[size / 2] = from[size / 2];
-      to[size - 1] = from[size - 1];
-    } else if (size > 16) {
-      std::memcpy(to, from, size);
-    }
-  }
-  template <std::size_t N>
-  static void moveBytes(char* to, const char* from) {
-    char bytes[N];
-    std::memcpy(bytes, from, N);
-    std::memcpy(to, bytes, N);
-  }
   // Takes the `count` bytes just written in place behind the collected ones,
   // and sends what is then due.
   void commit(std::size_t count) {
