@@ -1,7 +1,6 @@
 #include "driver/help.h"
 
 #include <gtest/gtest.h>
-
 #include <string>
 #include <string_view>
 #include <vector>
@@ -54,8 +53,7 @@ TEST(Help, EveryOptionWordOfTheUsageLineHasALineOfItsOwn) {
   ASSERT_EQ(words.size(), 10u);
   std::string_view help = helpText();
   for (const std::string& word : words) {
-    EXPECT_NE(help.find("\n  " + word + "  "), std::string_view::npos)
-        << word;
+    EXPECT_NE(help.find("\n  " + word + "  "), std::string_view::npos) << word;
   }
 }
 
