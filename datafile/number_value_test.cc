@@ -11,6 +11,7 @@
 #include <string_view>
 #include <system_error>
 
+#include "tests/case_name.h"
 #include "tests/stop_capture.h"
 
 namespace tervix {
@@ -133,7 +134,11 @@ TEST_P(NumberValues, GiveTheNumberTheTextBeginsWith) {
   EXPECT_EQ(std::signbit(value), std::signbit(c.value));
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NumberValues, ::testing::ValuesIn(VALUES));
+INSTANTIATE_TEST_SUITE_P(Texts, NumberValues, ::testing::ValuesIn(VALUES),
+                         [](const auto& tested) {
+                           return caseNameFromText(tested.index,
+                                                   tested.param.text);
+                         });
 
 struct StopCase {
   std::string_view text;
@@ -178,7 +183,11 @@ TEST_P(NumberStops, StopWithTheirMessageAtTheSite) {
   EXPECT_EQ(failure->site, TEST_SITE);
 }
 
-INSTANTIATE_TEST_SUITE_P(Texts, NumberStops, ::testing::ValuesIn(STOPS));
+INSTANTIATE_TEST_SUITE_P(Texts, NumberStops, ::testing::ValuesIn(STOPS),
+                         [](const auto& tested) {
+                           return caseNameFromText(tested.index,
+                                                   tested.param.text);
+                         });
 
 // Short numbers take quicker routes than the general conversion; over many
 // texts, with and without an exponent, all must give the correctly rounded
@@ -243,7 +252,11 @@ TEST_P(Singles, RoundToNearestTiesToEven) {
   EXPECT_EQ(toSingle(GetParam().value, TEST_SITE), GetParam().single);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, Singles, ::testing::ValuesIn(SINGLES));
+INSTANTIATE_TEST_SUITE_P(Values, Singles, ::testing::ValuesIn(SINGLES),
+                         [](const auto& tested) {
+                           return caseNameFromValue(tested.index,
+                                                    tested.param.value);
+                         });
 
 class SingleStops : public ::testing::TestWithParam<long double> {};
 
@@ -256,7 +269,10 @@ INSTANTIATE_TEST_SUITE_P(
     Values, SingleStops,
     ::testing::Values(0x1p128L - 0x1p103L, -(0x1p128L - 0x1p103L), 1e39L,
                       1e4000L, std::numeric_limits<long double>::infinity(),
-                      std::numeric_limits<long double>::quiet_NaN()));
+                      std::numeric_limits<long double>::quiet_NaN()),
+    [](const auto& tested) {
+      return caseNameFromValue(tested.index, tested.param);
+    });
 
 }  // namespace
 }  // namespace tervix

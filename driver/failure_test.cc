@@ -49,8 +49,6 @@ TEST(StartUp, UsageLineAndVersionTouchNoFile) {
   const std::pair<std::string_view, std::string> cases[] = {
       {"", usage},
       {"   ", usage},
-      {"--help", usage},
-      {"-h", usage},
       {"--version", "TERVIX " TERVIX_VERSION "\r\n"},
   };
   for (const auto& [tail, console] : cases) {

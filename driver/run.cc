@@ -6,6 +6,7 @@
 
 #include "datafile/field_reader.h"
 #include "driver/command_line.h"
+#include "driver/help.h"
 #include "driver/program_stop.h"
 #include "driver/record_loop.h"
 #include "listing/listing_writer.h"
@@ -43,13 +44,16 @@ void runProgram(Platform& platform, std::string_view commandTail) {
   ProgramStop stopBeforeFiles(platform);
   // Alone, --help or --version would be a file name without a blank, which
   // fails; they are the conventional questions, so they get their answers.
-  if (isUsageRequest(commandTail) || commandTail == "--help" ||
-      commandTail == "-h") {
+  if (isUsageRequest(commandTail)) {
     platform.writeConsole(USAGE_LINE);
     platform.writeConsole("\r\n");
     platform.endProgram(0);
   }
-  if (commandTail == "--version") {
+  if (commandTail == "--help" || commandTail == "-h") {
+    platform.writeConsole(helpText());
+    platform.endProgram(0);
+  }
+  if (commandTail == "--version" || commandTail == "-V") {
     platform.writeConsole(VERSION_LINE);
     platform.writeConsole("\r\n");
     platform.endProgram(0);

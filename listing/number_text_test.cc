@@ -10,6 +10,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "tests/case_name.h"
+
 namespace tervix {
 namespace {
 
@@ -83,7 +85,11 @@ TEST_P(NumberTextTest, WritesSignPlaceAndSevenDigits) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, NumberTextTest,
-                         testing::ValuesIn(NUMBER_TEXTS));
+                         testing::ValuesIn(NUMBER_TEXTS),
+                         [](const auto& tested) {
+                           return caseNameFromText(tested.index,
+                                                   tested.param.text);
+                         });
 
 constexpr TextCase COMPACT_NUMBERS[] = {
     {5.0f, "5"},
@@ -104,7 +110,11 @@ TEST_P(CompactNumberTest, DropsOnlyTheBlankSignPlace) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, CompactNumberTest,
-                         testing::ValuesIn(COMPACT_NUMBERS));
+                         testing::ValuesIn(COMPACT_NUMBERS),
+                         [](const auto& tested) {
+                           return caseNameFromText(tested.index,
+                                                   tested.param.text);
+                         });
 
 constexpr TextCase TEMPLATE_TEXTS[] = {
     {0.0f, " 0.0 "},
@@ -157,7 +167,11 @@ TEST_P(TemplateTextTest, WritesThroughOneDecimalTemplate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, TemplateTextTest,
-                         testing::ValuesIn(TEMPLATE_TEXTS));
+                         testing::ValuesIn(TEMPLATE_TEXTS),
+                         [](const auto& tested) {
+                           return caseNameFromText(tested.index,
+                                                   tested.param.text);
+                         });
 
 // The count of significant digits of a number text and the value it reads
 // back as; fails the test when the text is not a well-formed number text.

@@ -5,7 +5,8 @@
 # screen read back. Each command and the screen lines it gives must also
 # stand in the README's transcript, so the README cannot drift from what the
 # program shows. Then the manual page is opened with `man -l` as the README
-# says.
+# says. The shell runs as an ordinary user (nobody, when the test runs as
+# root), for whom a file without write permission is protected.
 #
 # Usage: tests/readme_session_test.sh TERVIX-PROGRAM
 # Exit status: 0 passed, 1 failed, 77 skipped (tmux or man missing).
@@ -16,6 +17,8 @@ readonly WAIT_SECONDS=20
 readonly USAGE_LINE='Uso:   TERVIX   PRN|arquivo-de-saida   [SIT] [BLO] [CIL] [MED] [POL] [AMO] [MRN] [SUS] [ANI] [DIR]   arquivo-dos-dados'
 readonly EXAMPLE='build/dev/tervix listagem.lst SIT BLO CIL MED POL AMO MRN SUS ANI DIR examples/colecao.dat'
 readonly MISSING_DATA='build/dev/tervix listagem.lst SIT examples/colecoes.dat'
+readonly PROTECT='chmod a-w examples/colecao.dat'
+readonly WRONG_ORDER='build/dev/tervix examples/colecao.dat listagem.lst'
 readonly PROMPT_TEXT='Hit any key to return to system'
 
 here=$(cd "$(dirname "$0")" && pwd)
@@ -26,9 +29,9 @@ if [ $# -ne 1 ] || [ ! -x "$1" ]; then
   exit 2
 fi
 tervix=$(realpath "$1")
-for name in tmux man; do
+for name in tmux man setpriv; do
   if ! command -v "$name" >/dev/null; then
-    echo "SKIP: $name is not installed (Debian packages tmux and man-db)"
+    echo "SKIP: $name is not installed (Debian packages tmux, man-db and util-linux)"
     exit $SKIPPED
   fi
 done
@@ -65,10 +68,17 @@ dump_screen() {
 # The folder the person works in.
 root="$work/root"
 mkdir -p "$root/build/dev" "$root/examples" "$root/doc" "$work/home"
-ln -s "$tervix" "$root/build/dev/tervix"
+cp "$tervix" "$root/build/dev/tervix"
 cp "$repository/examples/colecao.dat" "$repository/examples/colecao.lst" \
   "$root/examples/"
 cp "$repository/doc/tervix.1" "$root/doc/"
+# Root may write any file; the person at the keyboard may not.
+as_user=""
+if [ "$(id -u)" -eq 0 ]; then
+  chmod 755 "$work"
+  chown -R 65534:65534 "$root" "$work/home"
+  as_user="setpriv --reuid=65534 --regid=65534 --clear-groups"
+fi
 
 # The pager the manual page is read with: less when there is one.
 pager=cat
@@ -76,7 +86,7 @@ command -v less >/dev/null && pager=less
 # A clean interactive shell whose prompt shows the last exit status.
 cat >"$work/pane.sh" <<EOF
 cd '$root' || exit 1
-exec env -i HOME='$work/home' PATH='$PATH' TERM="\$TERM" LC_ALL=C \\
+exec $as_user env -i HOME='$work/home' PATH='$PATH' TERM="\$TERM" LC_ALL=C \\
   MANPAGER='$pager' MANWIDTH=80 PS1='<\$?>\$ ' bash --norc --noprofile -i
 EOF
 tmux_ new-session -d -s session -x 250 -y 50 "sh '$work/pane.sh'" ||
@@ -169,8 +179,22 @@ session_step() {
 
 wait_until first_prompt || { fail "the shell shows its prompt"; dump_screen; exit 1; }
 
+# The lines the README shows below "    $ COMMAND", up to the next command
+# or the end of the block, without their indentation.
+readme_screen_of() {
+  awk -v command="    \$ $1" '
+    found && (/^    \$ / || /^[^ ]/) { exit }
+    found { sub(/^    /, ""); line[++n] = $0; if ($0 != "") last = n }
+    $0 == command { found = 1 }
+    END { for (i = 1; i <= last; i++) print line[i] }' "$readme"
+}
+
 session_step "tervix alone writes its usage line" \
   "build/dev/tervix" 0 "$USAGE_LINE"
+mapfile -t help_lines < <(readme_screen_of "build/dev/tervix --help")
+check "README shows the help, beginning with the program's name" \
+  [ "${help_lines[0]-}" = "tervix - list the data file of a palaeomagnetic collection" ]
+session_step "--help writes the help" "build/dev/tervix --help" 0 "${help_lines[@]}"
 session_step "--version writes the version" \
   "build/dev/tervix --version" 0 "TERVIX 1.0.0"
 check "README gives the example command on a line of its own" \
@@ -183,32 +207,58 @@ session_step "cmp finds the listing equal to the expected one" \
 
 # A failure in front of a person: the message, the key prompt, and a wait
 # for one key that is not echoed.
-failure_lines=("" "File not found in module TERVIX   at address 1000:0010" "" "$PROMPT_TEXT")
-printf '%s\n' "${failure_lines[@]}" >"$work/expected"
-check "README shows: a missing data file stops with the key prompt" \
-  readme_holds_transcript "$MISSING_DATA" "$work/expected"
-type_line "$MISSING_DATA"
-if wait_until screen_shows "$PROMPT_TEXT"; then
-  pass "a missing data file gives the key prompt"
-  sleep 0.5
-  check "the program waits for the key" not_ended "$MISSING_DATA"
-  tmux_ send-keys -t session x
-  if wait_until output_of "$MISSING_DATA"; then
-    if cmp -s "$work/output" "$work/expected"; then
-      pass "the failure's screen: empty line, message, empty line, prompt, no echo"
-    else
-      fail "the failure's screen: empty line, message, empty line, prompt, no echo"
-      diff "$work/expected" "$work/output" | sed 's/^/# /'
-    fi
-    check "after the key the exit status is 1" [ "$(cat "$work/status")" = 1 ]
-  else
-    fail "one key ends the program"
+failure_step() {
+  local description=$1 command=$2 message=$3
+  local failure_lines=("" "$message" "" "$PROMPT_TEXT")
+  printf '%s\n' "${failure_lines[@]}" >"$work/expected"
+  check "README shows: $description stops with the key prompt" \
+    readme_holds_transcript "$command" "$work/expected"
+  type_line "$command"
+  if ! wait_until screen_shows_after "$command" "$PROMPT_TEXT"; then
+    fail "$description gives the key prompt"
     dump_screen
+    return
   fi
-else
-  fail "a missing data file gives the key prompt"
-  dump_screen
-fi
+  pass "$description gives the key prompt"
+  sleep 0.5
+  check "$description: the program waits for the key" not_ended "$command"
+  tmux_ send-keys -t session x
+  if ! wait_until output_of "$command"; then
+    fail "$description: one key ends the program"
+    dump_screen
+    return
+  fi
+  if cmp -s "$work/output" "$work/expected"; then
+    pass "$description: empty line, message, empty line, prompt, no echo"
+  else
+    fail "$description: empty line, message, empty line, prompt, no echo"
+    diff "$work/expected" "$work/output" | sed 's/^/# /'
+  fi
+  check "$description: after the key the exit status is 1" \
+    [ "$(cat "$work/status")" = 1 ]
+}
+# Whether the text shows on the screen below the line where the command was
+# typed last.
+screen_shows_after() {
+  transcript | awk -v command="$1" -v text="$2" '
+    { line[NR] = $0 }
+    END {
+      for (i = 1; i <= NR; i++)
+        if (match(line[i], /^<[0-9]+>\$ /) && substr(line[i], RLENGTH + 1) == command) start = i
+      for (i = start + 1; start && i <= NR; i++) if (index(line[i], text)) found = 1
+      exit !found
+    }'
+}
+
+# The files in the wrong order: the data file is read-only, so the run
+# stops before it is emptied.
+session_step "a data file made read-only" "$PROTECT" 0
+failure_step "the files in the wrong order" "$WRONG_ORDER" \
+  "Path/File access error in module TERVIX   at address 1000:0020"
+check "the read-only data file is left as it was" \
+  cmp "$root/examples/colecao.dat" "$repository/examples/colecao.dat"
+failure_step "a missing data file" "$MISSING_DATA" \
+  "File not found in module TERVIX   at address 1000:0010"
 check "the failed run left the listing as it was" \
   cmp "$root/listagem.lst" "$repository/examples/colecao.lst"
 
