@@ -7,6 +7,7 @@
 #include "datafile/field_reader.h"
 #include "driver/command_line.h"
 #include "driver/record_loop.h"
+#include "driver/run_memory.h"
 #include "listing/listing_writer.h"
 #include "platform/platform.h"
 #include "records/listers.h"
@@ -55,6 +56,7 @@ void runProgram(Platform& platform, std::string_view commandTail) {
     platform.endProgram(0);
   }
   CommandLine command = parseCommandTail(commandTail);
+  reserveRunMemory();
 
   // The data file is opened first, so that a data file that cannot be read
   // leaves an existing output as it was.
@@ -67,6 +69,9 @@ void runProgram(Platform& platform, std::string_view commandTail) {
                        namesPrinter(command.outputName) ? OutputKind::PRINTER
                                                         : OutputKind::FILE);
   setFailureFiles(&writer, &reader);
+  // A signal that ends the run first closes the listing, so that the lines
+  // collected in its block are not lost.
+  platform.setSignalCompletion([&writer] { writer.close(); });
 
   ListingContext context;
   OptionSet options(command.commandText);
