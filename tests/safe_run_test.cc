@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <sys/file.h>
@@ -224,6 +225,8 @@ struct LockCase {
   std::string address;
 };
 
+void PrintTo(const LockCase& run, std::ostream* out) { *out << run.name; }
+
 class LockedFile : public testing::TestWithParam<LockCase> {};
 
 TEST_P(LockedFile, IsRefusedAndBothFilesStayAsTheyWere) {
@@ -302,6 +305,8 @@ struct ClosedCase {
   std::vector<int> closed;
 };
 
+void PrintTo(const ClosedCase& run, std::ostream* out) { *out << run.name; }
+
 class ClosedDescriptors : public testing::TestWithParam<ClosedCase> {};
 
 TEST_P(ClosedDescriptors, NeverTakeTheFilesOfTheRun) {
@@ -347,6 +352,8 @@ const SignalCase RUN_SIGNALS[] = {{"Interrupt", SIGINT},
                                   {"Termination", SIGTERM},
                                   {"HangUp", SIGHUP},
                                   {"Quit", SIGQUIT}};
+
+void PrintTo(const SignalCase& run, std::ostream* out) { *out << run.name; }
 
 std::string signalName(const testing::TestParamInfo<SignalCase>& test) {
   return test.param.name;
