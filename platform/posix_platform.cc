@@ -55,7 +55,10 @@ constexpr int RUN_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 constexpr int ENDING_SIGNALS[] = {
     SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
     SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGPWR,    SIGSYS,
+    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
 #ifdef SIGSTKFLT
     SIGSTKFLT,
 #endif
@@ -567,13 +570,16 @@ class PosixPlatform : public Platform {
 
   // From the opening of the output on, the run signals wait for a point
   // where the listing is settled; a signal the program was started to
-  // ignore stays ignored.
+  // ignore or to hold back stays so.
   void deferRunSignals() {
     if (deferring_) return;
+    sigset_t heldBack;
+    ::sigprocmask(SIG_BLOCK, nullptr, &heldBack);
     sigemptyset(&runSignals_);
     for (std::size_t i = 0; i < std::size(RUN_SIGNALS); ++i) {
       ::sigaction(RUN_SIGNALS[i], nullptr, &runActions_[i]);
-      if (runActions_[i].sa_handler != SIG_IGN) {
+      if (runActions_[i].sa_handler != SIG_IGN &&
+          sigismember(&heldBack, RUN_SIGNALS[i]) == 0) {
         sigaddset(&runSignals_, RUN_SIGNALS[i]);
       }
     }
@@ -631,7 +637,10 @@ class PosixPlatform : public Platform {
   // way, if any.
   [[noreturn]] void endBySignal(const Request* request) {
     int signalNumber = arrivedSignal;
+    // A further signal ends the program at once, also while a pipe or a
+    // terminal keeps the last lines waiting.
     endAtOnce = 1;
+    ::sigprocmask(SIG_SETMASK, &waitMask_, nullptr);
     if (!spoolers_.empty()) {
       // The job is abandoned: the spooler ends without seeing the end of
       // its input, so that it does not hand a part of the listing on.
