@@ -30,7 +30,8 @@ void outOfMemory() {
 }  // namespace
 
 void reserveRunMemory() {
-  reserve = new (std::nothrow) char[RESERVE];
+  // A program that runs several times in one process keeps one reserve.
+  if (reserve == nullptr) reserve = new (std::nothrow) char[RESERVE];
   if (reserve == nullptr) {
     stopWithFailure(FailureKind::OUT_OF_STRING_SPACE, RUN_MEMORY_SITE);
   }

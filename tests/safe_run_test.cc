@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -155,6 +156,17 @@ bool waitUntil(const auto& condition) {
     std::this_thread::sleep_for(POLL_STEP);
   }
   return true;
+}
+
+// Waits until the program sleeps: it has formed every line it can from the
+// data it was fed and waits for more.
+bool waitUntilAsleep(pid_t program) {
+  std::string stat = "/proc/" + std::to_string(program) + "/stat";
+  return waitUntil([&] {
+    std::string state;
+    std::ifstream(stat) >> state >> state >> state;
+    return state == "S";
+  });
 }
 
 // A data file that is a named pipe: the run reads what the test feeds it and
@@ -370,6 +382,7 @@ TEST_P(SignalDuringFileRun, WritesTheLinesCollectedThenEndsAsTheSignalWould) {
   pid_t run = startTervix({{"saida.lst", "fila.dat"}, directory.path()});
   // The last record is cut short: its line is not formed.
   ASSERT_TRUE(data.feed(collectionRecords(1, 300) + "COL,C301,3"));
+  ASSERT_TRUE(waitUntilAsleep(run));
   ::kill(run, GetParam().signalNumber);
   EXPECT_EQ(waitForEnd(run), 128 + GetParam().signalNumber);
   EXPECT_TRUE(directory.read("saida.lst") == collectionLines(1, 300))
@@ -385,6 +398,7 @@ TEST(SignalDuringFileRun, AfterSeveralBlocksTheListingHoldsEveryLine) {
   ASSERT_TRUE(data.ready());
   pid_t run = startTervix({{"saida.lst", "fila.dat"}, directory.path()});
   ASSERT_TRUE(data.feed(collectionRecords(1, 7001) + "COL,C7002"));
+  ASSERT_TRUE(waitUntilAsleep(run));
   ::kill(run, SIGTERM);
   EXPECT_EQ(waitForEnd(run), 128 + SIGTERM);
   std::string listing = directory.read("saida.lst");
