@@ -138,11 +138,11 @@ TEST(CheckProgram, FileTooLargeForTheMemoryExitsWithTwo) {
     ASSERT_LT(kib, 1L << 20) << "the program does not start";
   }
   ASSERT_GT(data.size(), std::size_t{8} << 20);
-  ProgramOutcome outcome = runCommand(
-      {"/bin/sh", "-c",
-       "ulimit -v " + std::to_string(kib + 2048) + "; exec '" +
-           TERVIX_CHECK_BINARY + "' dados.dat 2>&1"},
-      directory.path());
+  ProgramOutcome outcome =
+      runCommand({"/bin/sh", "-c",
+                  "ulimit -v " + std::to_string(kib + 2048) + "; exec '" +
+                      TERVIX_CHECK_BINARY + "' dados.dat 2>&1"},
+                 directory.path());
   EXPECT_EQ(outcome.status, 2);
   EXPECT_EQ(outcome.console,
             "tervix-check: cannot check dados.dat: Out of string space\n");

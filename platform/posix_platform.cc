@@ -53,9 +53,9 @@ constexpr int RUN_SIGNALS[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
 // At the key prompt, the terminal is put back before each signal whose
 // default action ends the program (the real-time ones are added apart).
 constexpr int ENDING_SIGNALS[] = {
-    SIGHUP,  SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT,   SIGBUS,
-    SIGFPE,  SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM,   SIGTERM,
-    SIGXCPU, SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
+    SIGHUP,    SIGINT,  SIGQUIT,   SIGILL,  SIGTRAP, SIGABRT, SIGBUS,
+    SIGFPE,    SIGUSR1, SIGSEGV,   SIGUSR2, SIGPIPE, SIGALRM, SIGTERM,
+    SIGXCPU,   SIGXFSZ, SIGVTALRM, SIGPROF, SIGIO,   SIGSYS,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -403,8 +403,8 @@ class PosixPlatform : public Platform {
         endBySignal(&request);
       }
       // A pipe that signals room takes this much without waiting.
-      std::size_t chunk = pipe ? std::min<std::size_t>(size - taken, PIPE_BUF)
-                               : size - taken;
+      std::size_t chunk =
+          pipe ? std::min<std::size_t>(size - taken, PIPE_BUF) : size - taken;
       ssize_t count = ::write(file, bytes + taken, chunk);
       if (count < 0) {
         if (errno == EINTR) continue;
@@ -550,7 +550,8 @@ class PosixPlatform : public Platform {
   static void giveClosedStandardDescriptorsNull() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
       if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
-      int opened = ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
+      int opened =
+          ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
       if (opened >= 0 && opened != fd) {
         ::dup2(opened, fd);
         ::close(opened);

@@ -45,8 +45,8 @@ constexpr bool SANITIZED_BUILD = false;
 std::string collectionRecords(int from, int to) {
   std::string data;
   for (int i = from; i <= to; ++i) {
-    data += "COL,C" + std::to_string(i) + ",3,TITULO " + std::to_string(i) +
-            "\r\n";
+    data +=
+        "COL,C" + std::to_string(i) + ",3,TITULO " + std::to_string(i) + "\r\n";
   }
   return data;
 }
@@ -261,13 +261,12 @@ TEST_P(LockedFile, IsRefusedAndBothFilesStayAsTheyWere) {
 
 INSTANTIATE_TEST_SUITE_P(
     Tervix, LockedFile,
-    testing::Values(
-        LockCase{"OutputThatAnotherProgramReads", "saida.lst", LOCK_SH,
-                 "1000:0020"},
-        LockCase{"OutputThatAnotherProgramWrites", "saida.lst", LOCK_EX,
-                 "1000:0020"},
-        LockCase{"DataFileThatAnotherProgramWrites", "dados.dat", LOCK_EX,
-                 "1000:0010"}),
+    testing::Values(LockCase{"OutputThatAnotherProgramReads", "saida.lst",
+                             LOCK_SH, "1000:0020"},
+                    LockCase{"OutputThatAnotherProgramWrites", "saida.lst",
+                             LOCK_EX, "1000:0020"},
+                    LockCase{"DataFileThatAnotherProgramWrites", "dados.dat",
+                             LOCK_EX, "1000:0010"}),
     [](const testing::TestParamInfo<LockCase>& test) {
       return test.param.name;
     });
@@ -334,15 +333,14 @@ TEST_P(ClosedDescriptors, NeverTakeTheFilesOfTheRun) {
   EXPECT_EQ(directory.read("dados.dat"), "COL,A1,3,T1\r\nCOL,X7\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tervix, ClosedDescriptors,
-    testing::Values(ClosedCase{"InputAndOutput", {0, 1}},
-                    ClosedCase{"OutputAlone", {1}},
-                    ClosedCase{"InputAlone", {0}},
-                    ClosedCase{"AllThree", {0, 1, 2}}),
-    [](const testing::TestParamInfo<ClosedCase>& test) {
-      return test.param.name;
-    });
+INSTANTIATE_TEST_SUITE_P(Tervix, ClosedDescriptors,
+                         testing::Values(ClosedCase{"InputAndOutput", {0, 1}},
+                                         ClosedCase{"OutputAlone", {1}},
+                                         ClosedCase{"InputAlone", {0}},
+                                         ClosedCase{"AllThree", {0, 1, 2}}),
+                         [](const testing::TestParamInfo<ClosedCase>& test) {
+                           return test.param.name;
+                         });
 
 TEST(ClosedDescriptors, ConsoleClosedCompleteRunEndsWithZero) {
   ScratchDirectory directory;

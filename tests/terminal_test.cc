@@ -180,8 +180,8 @@ class TerminalTest : public testing::Test {
   }
 
   void expectTerminalRestored(std::string_view file = "stty.txt") {
-    std::set<std::string> words = settingWords(
-        contentOf(root_ + "/" + std::string(file)).value_or(""));
+    std::set<std::string> words =
+        settingWords(contentOf(root_ + "/" + std::string(file)).value_or(""));
     EXPECT_TRUE(words.contains("icanon")) << file;
     EXPECT_TRUE(words.contains("echo")) << file;
     EXPECT_TRUE(words.contains("isig")) << file;
@@ -194,9 +194,9 @@ class TerminalTest : public testing::Test {
 
   // The pane's terminal settings as they are now.
   std::set<std::string> paneSettings() {
-    std::optional<std::string> tty = runProgram(
-        {tmux_, "-L", socket_, "display-message", "-p", "-t", "tervix",
-         "#{pane_tty}"});
+    std::optional<std::string> tty =
+        runProgram({tmux_, "-L", socket_, "display-message", "-p", "-t",
+                    "tervix", "#{pane_tty}"});
     if (!tty || tty->empty()) return {};
     tty->pop_back();
     return settingWords(
@@ -268,7 +268,8 @@ TEST_F(TerminalTest, SignalOutsideTheRunSignalsRestoresTheTerminal) {
   expectTerminalRestored();
 }
 
-TEST_F(TerminalTest, StopAtThePromptRestoresTheTerminalAndContinuingWaitsAgain) {
+TEST_F(TerminalTest,
+       StopAtThePromptRestoresTheTerminalAndContinuingWaitsAgain) {
   // With job control the shell goes on when the program stops: it records
   // the terminal as the stop left it, then brings the program back.
   startPane("set -m",
