@@ -406,6 +406,49 @@ TEST(SignalDuringFileRun, AfterSeveralBlocksTheListingHoldsEveryLine) {
   EXPECT_TRUE(listing == expected);
 }
 
+// The output is a pipe that nobody reads: the run waits to hand on its
+// second block. The signal then lets the whole lines of that block go on,
+// and nothing of the line that the block cuts.
+TEST(SignalDuringFileRun, WaitingToHandOnABlockWritesItsWholeLines) {
+  ScratchDirectory directory;
+  std::string pipePath = directory.file("saida.lst");
+  ASSERT_EQ(::mkfifo(pipePath.c_str(), 0644), 0);
+  int listing = ::open(pipePath.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+  ASSERT_GE(listing, 0);
+  constexpr int BLOCK = 65536;
+  ASSERT_GE(::fcntl(listing, F_SETPIPE_SZ, BLOCK), BLOCK);
+  ASSERT_EQ(::fcntl(listing, F_GETPIPE_SZ), BLOCK);
+  directory.write("dados.dat", collectionRecords(1, 5000));
+  std::string whole = collectionLines(1, 5000);
+  ASSERT_GT(whole.size(), 2u * BLOCK);
+
+  pid_t run = startTervix({{"saida.lst", "dados.dat"}, directory.path()});
+  ASSERT_TRUE(waitUntilAsleep(run));
+  ::kill(run, SIGTERM);
+  std::string taken;
+  auto takeWhatIsThere = [&] {
+    char buffer[4096];
+    ssize_t count;
+    while ((count = ::read(listing, buffer, sizeof buffer)) > 0) {
+      taken.append(buffer, static_cast<std::size_t>(count));
+    }
+  };
+  int status = -1;
+  ASSERT_TRUE(waitUntil([&] {
+    takeWhatIsThere();
+    int raw = 0;
+    if (::waitpid(run, &raw, WNOHANG) != run) return false;
+    status = WIFSIGNALED(raw) ? 128 + WTERMSIG(raw) : WEXITSTATUS(raw);
+    return true;
+  }));
+  takeWhatIsThere();
+  ::close(listing);
+  EXPECT_EQ(status, 128 + SIGTERM);
+  std::size_t lineEnd = whole.rfind("\r\n", 2 * BLOCK - 2) + 2;
+  EXPECT_EQ(taken.size(), lineEnd);
+  EXPECT_TRUE(taken == whole.substr(0, lineEnd));
+}
+
 TEST(SignalDuringFileRun, IgnoredSignalStaysIgnored) {
   ScratchDirectory directory;
   FedDataFile data(directory, "fila.dat");
