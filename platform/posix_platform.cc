@@ -629,7 +629,9 @@ class PosixPlatform : public Platform {
     struct pollfd watch = {file, events, 0};
     while (true) {
       int ready = ::ppoll(&watch, 1, nullptr, &waitMask_);
-      if (arrivedSignal != 0) return false;
+      // A file that is ready comes back before a signal that arrived
+      // meanwhile, which then waits, blocked, until it is asked for.
+      if (arrived() != 0) return false;
       if (ready >= 0 || errno != EINTR) return true;
     }
   }
