@@ -8,6 +8,8 @@ namespace tervix::sites {
 // Start-up.
 constexpr FailureSite OPEN_DATA_FILE{0x1000, 0x0010};
 constexpr FailureSite OPEN_OUTPUT{0x1000, 0x0020};
+// The memory a run needs, asked for before the data file is opened.
+constexpr FailureSite RUN_MEMORY{0x1000, 0x0030};
 
 // Record loop and collection records.
 constexpr FailureSite RECORD_TAG{0x1100, 0x0010};
@@ -132,7 +134,7 @@ constexpr FailureSite DIR_BLOCK_NUMBER{0x4600, 0x0050};
 
 // Every site above, so that a test can check they are told apart.
 constexpr FailureSite ALL[] = {
-    OPEN_DATA_FILE, OPEN_OUTPUT, RECORD_TAG, FOREIGN_RECORD_LINE,
+    OPEN_DATA_FILE, OPEN_OUTPUT, RUN_MEMORY, RECORD_TAG, FOREIGN_RECORD_LINE,
     COLLECTION_CODE, COLLECTION_NUMBER, COLLECTION_TITLE, RECORD_END_TEST, LISTING_WRITE,
     LISTING_CLOSE, PRINTER_WRITE, PRINTER_CLOSE, SAMPLE_ID, SAMPLE_NUMBER,
     SAMPLE_TEMPLATE_VALUE, SAMPLE_SUS_TEXT, SAMPLE_MAG_TEXT, SAMPLE_MAG_FIRST,

@@ -113,6 +113,41 @@ TEST(CheckProgram, UnreadableFileOrWrongCommandLineExitsWithTwo) {
             "Usage: tervix-check [--quiet] DATAFILE\n");
 }
 
+TEST(CheckProgram, FileTooLargeForTheMemoryExitsWithTwo) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the sanitizer runtime needs more memory than the limit";
+#endif
+  ScratchDirectory directory;
+  std::string data;
+  for (int i = 0; i < 400000; ++i) {
+    data += "COL,C" + std::to_string(i) + ",3,TITULO DA COLECAO\r\n";
+  }
+  directory.write("dados.dat", data);
+  // The lowest address-space limit, in KiB, at which the program starts;
+  // two MiB more hold only a part of the file.
+  long kib = 2048;
+  auto started = [&] {
+    return runCommand({"/bin/sh", "-c",
+                       "ulimit -v " + std::to_string(kib) + "; exec '" +
+                           TERVIX_CHECK_BINARY + "' --version 2>&1"},
+                      directory.path())
+               .status == 0;
+  };
+  while (!started()) {
+    kib += 256;
+    ASSERT_LT(kib, 1L << 20) << "the program does not start";
+  }
+  ASSERT_GT(data.size(), std::size_t{8} << 20);
+  ProgramOutcome outcome =
+      runCommand({"/bin/sh", "-c",
+                  "ulimit -v " + std::to_string(kib + 2048) + "; exec '" +
+                      TERVIX_CHECK_BINARY + "' dados.dat 2>&1"},
+                 directory.path());
+  EXPECT_EQ(outcome.status, 2);
+  EXPECT_EQ(outcome.console,
+            "tervix-check: cannot check dados.dat: Out of string space\n");
+}
+
 TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
   ScratchDirectory directory;
   ProgramOutcome help = runCheck({"--help"}, directory.path());

@@ -1,7 +1,9 @@
 // The tervix-check program: reads a data file as tervix does and reports,
 // as compilers do, what would make its listing differ from what was meant.
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -13,6 +15,14 @@
 namespace {
 
 constexpr int STATUS_UNREADABLE = 2;
+
+// Written when memory runs out; made while there is memory.
+std::string outOfMemoryMessage;
+
+void outOfMemory() {
+  std::fwrite(outOfMemoryMessage.data(), 1, outOfMemoryMessage.size(), stderr);
+  std::_Exit(STATUS_UNREADABLE);
+}
 
 void print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
@@ -75,6 +85,13 @@ int main(int argc, char** argv) {
     return STATUS_UNREADABLE;
   }
 
+  // The whole file is held in memory: a file too large for it is reported
+  // as one that cannot be read.
+  outOfMemoryMessage = "tervix-check: cannot check " + name + ": " +
+                       std::string(tervix::messageText(
+                           tervix::FailureKind::OUT_OF_STRING_SPACE)) +
+                       "\n";
+  std::set_new_handler(outOfMemory);
   std::unique_ptr<tervix::Platform> platform = tervix::makePosixPlatform();
   std::string bytes;
   std::string failure;

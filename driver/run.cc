@@ -9,6 +9,7 @@
 #include "driver/help.h"
 #include "driver/program_stop.h"
 #include "driver/record_loop.h"
+#include "driver/run_memory.h"
 #include "listing/listing_writer.h"
 #include "platform/platform.h"
 #include "records/listers.h"
@@ -59,6 +60,7 @@ void runProgram(Platform& platform, std::string_view commandTail) {
     platform.endProgram(0);
   }
   CommandLine command = parseCommandTail(commandTail);
+  reserveRunMemory();
 
   // The data file is opened first, so that a data file that cannot be read
   // leaves an existing output as it was.
@@ -71,6 +73,9 @@ void runProgram(Platform& platform, std::string_view commandTail) {
                        namesPrinter(command.outputName) ? OutputKind::PRINTER
                                                         : OutputKind::FILE);
   ProgramStop stopWithBoth(platform, &reader, &writer);
+  // A signal that ends the run first closes the listing, so that the lines
+  // collected in its block are not lost.
+  platform.setSignalCompletion([&writer] { writer.close(); });
 
   ListingContext context;
   OptionSet options(command.commandText);

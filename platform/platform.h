@@ -4,6 +4,7 @@
 #define TERVIX_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -38,10 +39,12 @@ class Platform {
   virtual ~Platform() = default;
 
   // Opens an existing file for reading. Names use '/' between directories.
+  // Fails with PERMISSION_DENIED when another program is writing the file.
   virtual OpenResult openForReading(std::string_view name) = 0;
   // Opens a file for writing, creating it or emptying it. Fails with
   // FILE_ALREADY_OPEN, leaving the file untouched, when it is the same file
-  // as `dataFile`.
+  // as `dataFile`, and with PERMISSION_DENIED, also leaving it untouched,
+  // when another program is reading or writing it.
   virtual OpenResult openForWriting(std::string_view name,
                                     FileHandle dataFile) = 0;
   // Opens the printer: the system print spooler.
@@ -63,6 +66,16 @@ class Platform {
   // After a short pause, discards typed keys, then waits for one key press
   // without echo.
   virtual void waitForKey() = 0;
+
+  // When a signal that ends the program (interrupt, termination, hang-up,
+  // quit) arrives while the output is open, the platform ends the program as
+  // the signal would, at the next point where it is asked for a service:
+  // first it calls `complete`, which must close the listing so that its
+  // whole lines reach the file; a printer job is abandoned instead. An
+  // empty function takes it back. Platforms without signals ignore it.
+  virtual void setSignalCompletion(std::function<void()> complete) {
+    static_cast<void>(complete);
+  }
 
   [[noreturn]] virtual void endProgram(int status) = 0;
 };

@@ -8,9 +8,10 @@
 
 namespace tervix {
 
-// Decides at once whether a person is watching (standard input and output
-// both terminals), and ignores SIGPIPE and SIGXFSZ so that a spooler that
-// quits or a file-size limit come back as write failures.
+// Opens /dev/null as each of the standard input, output and error that is
+// closed, decides at once whether a person is watching (standard input and
+// output both terminals), and ignores SIGPIPE and SIGXFSZ so that a spooler
+// that quits or a file-size limit come back as write failures.
 std::unique_ptr<Platform> makePosixPlatform();
 
 }  // namespace tervix

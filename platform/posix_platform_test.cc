@@ -178,5 +178,72 @@ TEST_F(PosixPlatformTest, OutputNamingTheDataFileIsLeftUntouched) {
   platform_->close(data.handle);
 }
 
+// A run signal that arrives while the output is open ends the program only
+// where the platform is next asked for a service; the listing then ends
+// with its last whole line. Each case runs in a child that the signal ends.
+struct SignalEndCase {
+  const char* name;
+  std::string_view before;  // written before the signal
+  std::string_view after;   // the write that finds the signal
+  std::string_view left;    // the file once the signal has ended the child
+};
+
+TEST_F(PosixPlatformTest, SignalEndsTheRunWithTheLastWholeLine) {
+  const SignalEndCase cases[] = {
+      {"WriteEndingInsideALine", "", "L1\r\nL2\r\nL3", "L1\r\nL2\r\n"},
+      // The line begun by the earlier block is taken back.
+      {"WriteWithoutALineEnd", "L1\r\nL", "2 part", "L1\r\n"},
+      {"LineEndSplitAcrossWrites", "L1\r", "\nL2", "L1\r\n"},
+      {"WriteOfWholeLines", "L1\r\n", "L2\r\n", "L1\r\nL2\r\n"},
+  };
+  for (const SignalEndCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::string name = at(c.name);
+    EXPECT_EXIT(
+        {
+          OpenResult output = platform_->openForWriting(name, -1);
+          if (output.failure) std::_Exit(2);
+          platform_->writeBytes(output.handle, c.before.data(),
+                                c.before.size());
+          ::raise(SIGTERM);
+          platform_->writeBytes(output.handle, c.after.data(), c.after.size());
+          std::_Exit(3);
+        },
+        testing::KilledBySignal(SIGTERM), "");
+    EXPECT_EQ(contentOf(c.name), c.left);
+  }
+}
+
+TEST_F(PosixPlatformTest, SignalNoticedAtAReadCompletesTheListingFirst) {
+  std::ofstream(at("dados")) << "COL,X7";
+  EXPECT_EXIT(
+      {
+        OpenResult data = platform_->openForReading(at("dados"));
+        OpenResult output = platform_->openForWriting(at("saida"), data.handle);
+        if (data.failure || output.failure) std::_Exit(2);
+        FileHandle listing = output.handle;
+        platform_->setSignalCompletion([this, listing] {
+          platform_->writeBytes(listing, "L1\r\nL2", 6);
+          platform_->close(listing);
+        });
+        ::raise(SIGINT);
+        char bytes[8];
+        platform_->readBytes(data.handle, bytes, sizeof bytes);
+        std::_Exit(3);
+      },
+      testing::KilledBySignal(SIGINT), "");
+  EXPECT_EQ(contentOf("saida"), "L1\r\n");
+}
+
+// The checker makes the platform too, and never opens an output.
+TEST_F(PosixPlatformTest, SignalsKeepTheirActionUntilAnOutputIsOpened) {
+  EXPECT_EXIT(
+      {
+        ::raise(SIGTERM);
+        std::_Exit(3);
+      },
+      testing::KilledBySignal(SIGTERM), "");
+}
+
 }  // namespace
 }  // namespace tervix

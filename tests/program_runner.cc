@@ -65,6 +65,9 @@ pid_t startChild(const ChildSetup& setup) {
   pid_t child = ::fork();
   if (child != 0) return child;
   // Only async-signal-safe calls from here to the exec.
+  sigset_t none;
+  sigemptyset(&none);
+  ::sigprocmask(SIG_SETMASK, &none, nullptr);
   if (!setup.directory.empty() && ::chdir(setup.directory.c_str()) != 0) {
     ::_exit(126);
   }
@@ -73,6 +76,13 @@ pid_t startChild(const ChildSetup& setup) {
     ::_exit(126);
   }
   for (long fd = 3; fd < maxDescriptor; ++fd) ::close(static_cast<int>(fd));
+  for (int fd : setup.closed) ::close(fd);
+  struct rlimit noCore = {0, 0};
+  ::setrlimit(RLIMIT_CORE, &noCore);
+  if (setup.addressSpaceLimit) {
+    struct rlimit limit = {*setup.addressSpaceLimit, *setup.addressSpaceLimit};
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) ::_exit(126);
+  }
   if (setup.fileSizeLimit) {
     struct rlimit limit = {*setup.fileSizeLimit, *setup.fileSizeLimit};
     if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) ::_exit(126);

@@ -35,6 +35,9 @@ struct ChildSetup {
   int errorOutput = -1;  // becomes standard error; -1 shares the test's
   std::optional<rlim_t> fileSizeLimit;
   std::optional<rlim_t> openFileLimit;
+  std::optional<rlim_t> addressSpaceLimit;
+  // Descriptors the program starts without (0, 1 or 2).
+  std::vector<int> closed;
 };
 
 // This process's environment with PATH replaced by `path` (kept as it is
@@ -43,7 +46,8 @@ std::vector<std::string> environmentWithPath(
     const std::optional<std::string>& path);
 
 // Starts a child with exactly the given descriptors and limits (every other
-// descriptor closed); its process id, or -1.
+// descriptor closed), no signal blocked and no core file; its process id, or
+// -1.
 pid_t startChild(const ChildSetup& setup);
 
 // Runs a child to its end with standard input from /dev/null and standard

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <optional>
 #include <set>
+#include <signal.h>
 #include <spawn.h>
 #include <sstream>
 #include <string>
@@ -85,12 +86,15 @@ class TerminalTest : public testing::Test {
     if (started_) runProgram({tmux_, "-L", socket_, "kill-server"});
   }
 
-  // `beforeRun` is a shell line run ahead of the program.
-  void startPane(std::string_view beforeRun) {
+  // `beforeRun` is a shell line run ahead of the program, `afterRun` one
+  // run right behind it. The program's process id goes to tervix.pid.
+  void startPane(std::string_view beforeRun, std::string_view afterRun = "") {
     std::ofstream script(root_ + "/pane.sh");
     script << "cd '" << root_ << "'\n"
            << beforeRun << "\n"
-           << "'" << TERVIX_BINARY << "' saida.lst falta.dat\n"
+           << "sh -c 'echo $$ > tervix.pid; exec \"$0\" saida.lst falta.dat' '"
+           << TERVIX_BINARY << "'\n"
+           << afterRun << "\n"
            << "echo $? > status.part\n"
            << "stty -a > stty.txt\n"
            << "mv status.part status\n";
@@ -141,12 +145,37 @@ class TerminalTest : public testing::Test {
                        "tervix", "#{pane_dead}"}) == "1\n";
   }
 
-  void expectTerminalRestored() {
+  void expectTerminalRestored(std::string_view file = "stty.txt") {
     std::set<std::string> words =
-        settingWords(contentOf(root_ + "/stty.txt").value_or(""));
-    EXPECT_TRUE(words.contains("icanon"));
-    EXPECT_TRUE(words.contains("echo"));
-    EXPECT_TRUE(words.contains("isig"));
+        settingWords(contentOf(root_ + "/" + std::string(file)).value_or(""));
+    EXPECT_TRUE(words.contains("icanon")) << file;
+    EXPECT_TRUE(words.contains("echo")) << file;
+    EXPECT_TRUE(words.contains("isig")) << file;
+  }
+
+  pid_t programId() {
+    return static_cast<pid_t>(
+        std::atol(contentOf(root_ + "/tervix.pid").value_or("0").c_str()));
+  }
+
+  // The pane's terminal settings as they are now.
+  std::set<std::string> paneSettings() {
+    std::optional<std::string> tty =
+        runProgram({tmux_, "-L", socket_, "display-message", "-p", "-t",
+                    "tervix", "#{pane_tty}"});
+    if (!tty || tty->empty()) return {};
+    tty->pop_back();
+    return settingWords(
+        runProgram({programOnPath("stty"), "-F", *tty, "-a"}).value_or(""));
+  }
+
+  bool waitForFile(std::string_view name) {
+    auto deadline = std::chrono::steady_clock::now() + SCREEN_WAIT;
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (contentOf(root_ + "/" + std::string(name))) return true;
+      std::this_thread::sleep_for(POLL_STEP);
+    }
+    return false;
   }
 
   std::string tmux_;
@@ -189,6 +218,51 @@ TEST_F(TerminalTest, InterruptDuringTheWaitRestoresTheTerminal) {
   std::optional<std::string> status = waitForStatus();
   ASSERT_TRUE(status) << screen();
   EXPECT_EQ(*status, "130\n");
+  expectTerminalRestored();
+}
+
+TEST_F(TerminalTest, SignalOutsideTheRunSignalsRestoresTheTerminal) {
+  startPane("");
+  ASSERT_TRUE(waitForScreen(PROMPT)) << screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+  pid_t program = programId();
+  ASSERT_GT(program, 0);
+
+  ASSERT_EQ(::kill(program, SIGUSR1), 0);
+  std::optional<std::string> status = waitForStatus();
+  ASSERT_TRUE(status) << screen();
+  EXPECT_EQ(*status, std::to_string(128 + SIGUSR1) + "\n");
+  expectTerminalRestored();
+}
+
+TEST_F(TerminalTest,
+       StopAtThePromptRestoresTheTerminalAndContinuingWaitsAgain) {
+  // With job control the shell goes on when the program stops: it records
+  // the terminal as the stop left it, then brings the program back.
+  startPane("set -m",
+            "stty -a > stopped.part\nmv stopped.part stopped.txt\n"
+            "fg > /dev/null");
+  ASSERT_TRUE(waitForScreen(PROMPT)) << screen();
+  std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+  sendKeys("C-z");
+  ASSERT_TRUE(waitForFile("stopped.txt")) << screen();
+  expectTerminalRestored("stopped.txt");
+  // Back at the prompt, the key is awaited without echo again.
+  auto deadline = std::chrono::steady_clock::now() + SCREEN_WAIT;
+  while (!paneSettings().contains("-icanon") &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(POLL_STEP);
+  }
+  std::set<std::string> resumed = paneSettings();
+  EXPECT_TRUE(resumed.contains("-icanon"));
+  EXPECT_TRUE(resumed.contains("-echo"));
+  EXPECT_FALSE(contentOf(root_ + "/status"));
+
+  sendKeys("x");
+  std::optional<std::string> status = waitForStatus();
+  ASSERT_TRUE(status) << screen();
+  EXPECT_EQ(*status, "1\n");
   expectTerminalRestored();
 }
 

@@ -13,6 +13,8 @@
 #   3. The queue refuses jobs and the listing is larger than a pipe holds:
 #      the write to the printer fails first (3000:0030), then its close
 #      (3000:0040), exit status 1.
+#   4. A termination signal while the listing is being printed: status 143,
+#      and nothing of the cut listing reaches the device.
 #
 # Usage: tests/spooler/run_spooler_test.sh TERVIX-PROGRAM
 # Exit status: 0 passed, 1 failed, 77 skipped (scheduler or client missing).
@@ -228,6 +230,42 @@ if cmp -s "$work/printed.prn" "$repository/examples/colecao.lst"; then
   pass "the refused listings did not reach the device"
 else
   fail "the refused listings did not reach the device"
+fi
+
+# 4. A termination signal while the listing is being printed: lp is ended
+# before it sees the end of its input, so that no part of the listing is
+# printed, and tervix ends as the signal would (128 + 15).
+cupsaccept=$(program cupsaccept)
+"$cupsaccept" "$QUEUE" 2>>"$work/errors" || give_up "the queue accepts jobs again"
+printed_before=$(cksum <"$work/printed.prn")
+mkfifo "$work/run/fila.dat"
+exec 7<>"$work/run/fila.dat"
+(cd "$work/run" && exec "$tervix" PRN "${OPTIONS[@]}" fila.dat \
+  >"$work/console" 2>"$work/errors" </dev/null) &
+running_tervix=$!
+head -c 40000 "$work/run/grande.dat" >&7
+# Until tervix has read all that was fed (its count of bytes read).
+for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+  read_bytes=$(awk '$1 == "rchar:" { print $2 }' "/proc/$running_tervix/io" 2>/dev/null)
+  [ "${read_bytes:-0}" -ge 40000 ] && break
+  sleep 0.1
+done
+kill -TERM "$running_tervix"
+wait "$running_tervix"
+status=$?
+exec 7>&-
+expect_status 143 "a signal during a printer run ends tervix as the signal would"
+# Whatever became of the job, nothing of it reaches the device.
+for ((i = 0; i < 10 * WAIT_SECONDS; i++)); do
+  [ "$(jobs_in not-completed)" -eq 0 ] && break
+  sleep 0.1
+done
+lpstat -W all -o "$QUEUE" >>"$work/errors" 2>&1
+if [ "$(cksum <"$work/printed.prn")" = "$printed_before" ]; then
+  pass "a listing cut by a signal is not printed"
+else
+  fail "a listing cut by a signal is not printed"
+  show_logs
 fi
 
 echo "1..$count"
