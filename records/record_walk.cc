@@ -2,6 +2,7 @@
 // one.
 #include "records/record_walk.h"
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 
@@ -14,20 +15,58 @@
 namespace tervix {
 namespace {
 
-// A tag's bytes packed first byte lowest and its length in the top byte, so
-// that a tag of one or two bytes never equals a longer one: each record's
-// tag is compared as one number.
-constexpr std::uint32_t packedTag(std::string_view tag) {
-  std::uint32_t packed = static_cast<std::uint32_t>(tag.size()) << 24;
-  for (std::size_t i = 0; i < tag.size(); ++i) {
-    packed |= std::uint32_t{static_cast<unsigned char>(tag[i])} << (8 * i);
+// A tag as one number: its first three bytes upper-cased, first byte
+// lowest, and its length in the top byte, so that each record's tag is
+// compared at once and a tag of one or two bytes never equals a longer one.
+// On this byte order the number is also the four bytes of a RecordTag, and
+// its letters are those FieldReader::readCapitalTag packs.
+static_assert(std::endian::native == std::endian::little);
+static_assert(sizeof(RecordTag) == 4);
+constexpr std::uint32_t packedTag(std::string_view firstField) {
+  const std::size_t size = firstField.size() < 3 ? firstField.size() : 3;
+  std::uint32_t packed = static_cast<std::uint32_t>(size) << 24;
+  for (std::size_t i = 0; i < size; ++i) {
+    packed |=
+        std::uint32_t{static_cast<unsigned char>(asciiUpper(firstField[i]))}
+        << (8 * i);
   }
   return packed;
 }
+std::uint32_t packedTag(const RecordTag& tag) {
+  return std::bit_cast<std::uint32_t>(tag);
+}
 
-// The letters of a tag as FieldReader::readCapitalTag packs them.
-constexpr std::uint32_t capitalsOf(std::string_view tag) {
-  return packedTag(tag) & 0xFFFFFF;
+constexpr std::uint32_t CAPITAL_LAV = packedTag("LAV") & 0xFFFFFF;
+
+// The tag rule's comparison, by exact comparison with the known tags.
+constexpr RecordKind kindOf(std::uint32_t packed) {
+  switch (packed) {
+    case packedTag("COL"):
+      return RecordKind::COLLECTION;
+    case packedTag("SIT"):
+      return RecordKind::SITE;
+    case packedTag("BLO"):
+    case packedTag("BPB"):
+    case packedTag("CIL"):
+    case packedTag("BPC"):
+      return RecordKind::ORIENTATION;
+    case packedTag("MED"):
+      return RecordKind::MEAN_DIRECTION;
+    case packedTag("AMO"):
+      return RecordKind::SAMPLE;
+    case packedTag("LAV"):
+      return RecordKind::MEASUREMENT;
+    case packedTag("SUS"):
+      return RecordKind::SUSCEPTIBILITY;
+    case packedTag("ANI"):
+      return RecordKind::ANISOTROPY;
+    case packedTag("DIR"):
+      return RecordKind::DIRECTION;
+    case packedTag(""):
+      return RecordKind::EMPTY;
+    default:
+      return RecordKind::FOREIGN;
+  }
 }
 
 // Whether the handler uses a zero step's values, by kind, asked once.
@@ -53,10 +92,13 @@ RecordTag readTag(BasicRecordSource<TRACED>& source) {
   return RecordTag(reader.readTextField(sites::RECORD_TAG));
 }
 
+// Inline into the walk's loop, which runs it for every record.
 template <bool TRACED>
-void readFields(BasicRecordSource<TRACED>& source, const RecordTag& tag,
-                RecordHandler& handler, const ValuesShown& shown) {
-  switch (tag.kind()) {
+[[gnu::always_inline]] inline void readFields(BasicRecordSource<TRACED>& source,
+                                              const RecordTag& tag,
+                                              RecordHandler& handler,
+                                              const ValuesShown& shown) {
+  switch (kindOf(packedTag(tag))) {
     case RecordKind::COLLECTION:
       handler.collection(readCollectionRecord(source));
       return;
@@ -78,7 +120,7 @@ void readFields(BasicRecordSource<TRACED>& source, const RecordTag& tag,
         // after another: while they are, the next LAV tag is taken right
         // here.
         while (passUnshownStepRecord<3>(source.reader(), shown.measurement)) {
-          if (!source.reader().readTagIf(capitalsOf("LAV"))) return;
+          if (!source.reader().readTagIf(CAPITAL_LAV)) return;
         }
       }
       handler.measurement(readMeasurementRecord(source, shown.measurement));
@@ -113,47 +155,13 @@ void readFields(BasicRecordSource<TRACED>& source, const RecordTag& tag,
 }  // namespace
 
 RecordTag::RecordTag(std::string_view firstField)
-    : size_(static_cast<std::uint8_t>(firstField.size() < 3 ? firstField.size()
-                                                            : 3)) {
-  for (std::size_t i = 0; i < size_; ++i) bytes_[i] = asciiUpper(firstField[i]);
-}
+    : RecordTag(std::bit_cast<RecordTag>(packedTag(firstField))) {}
 
 RecordTag RecordTag::ofCapitals(std::uint32_t letters) {
-  RecordTag tag;
-  for (std::size_t i = 0; i < 3; ++i) {
-    tag.bytes_[i] = static_cast<char>(letters >> (8 * i) & 0xFF);
-  }
-  tag.size_ = 3;
-  return tag;
+  return std::bit_cast<RecordTag>(letters | std::uint32_t{3} << 24);
 }
 
-RecordKind RecordTag::kind() const {
-  switch (packedTag(text())) {
-    case packedTag("COL"):
-      return RecordKind::COLLECTION;
-    case packedTag("SIT"):
-      return RecordKind::SITE;
-    case packedTag("BLO"):
-    case packedTag("BPB"):
-    case packedTag("CIL"):
-    case packedTag("BPC"):
-      return RecordKind::ORIENTATION;
-    case packedTag("MED"):
-      return RecordKind::MEAN_DIRECTION;
-    case packedTag("AMO"):
-      return RecordKind::SAMPLE;
-    case packedTag("LAV"):
-      return RecordKind::MEASUREMENT;
-    case packedTag("SUS"):
-      return RecordKind::SUSCEPTIBILITY;
-    case packedTag("ANI"):
-      return RecordKind::ANISOTROPY;
-    case packedTag("DIR"):
-      return RecordKind::DIRECTION;
-    default:
-      return size_ == 0 ? RecordKind::EMPTY : RecordKind::FOREIGN;
-  }
-}
+RecordKind RecordTag::kind() const { return kindOf(packedTag(*this)); }
 
 template <bool TRACED>
 RecordTag readRecordTag(BasicRecordSource<TRACED>& source) {
