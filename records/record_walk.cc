@@ -38,7 +38,7 @@ std::uint32_t packedTag(const RecordTag& tag) {
 
 constexpr std::uint32_t CAPITAL_LAV = packedTag("LAV") & 0xFFFFFF;
 
-// The tag rule's comparison, by exact comparison with the known tags.
+// The kind a packed tag names: an exact comparison with the known tags.
 constexpr RecordKind kindOf(std::uint32_t packed) {
   switch (packed) {
     case packedTag("COL"):
@@ -79,18 +79,6 @@ struct ValuesShown {
   bool susceptibility;
   bool anisotropy;
 };
-
-template <bool TRACED>
-RecordTag readTag(BasicRecordSource<TRACED>& source) {
-  // The traced source notes the tag as the text field it is, whichever way
-  // it is read.
-  source.note(RequestKind::TEXT, sites::RECORD_TAG);
-  FieldReader& reader = source.reader();
-  if (std::uint32_t letters; reader.readCapitalTag(letters)) {
-    return RecordTag::ofCapitals(letters);
-  }
-  return RecordTag(reader.readTextField(sites::RECORD_TAG));
-}
 
 // Inline into the walk's loop, which runs it for every record.
 template <bool TRACED>
@@ -165,7 +153,14 @@ RecordKind RecordTag::kind() const { return kindOf(packedTag(*this)); }
 
 template <bool TRACED>
 RecordTag readRecordTag(BasicRecordSource<TRACED>& source) {
-  return readTag(source);
+  // The traced source notes the tag as the text field it is, whichever way
+  // it is read.
+  source.note(RequestKind::TEXT, sites::RECORD_TAG);
+  FieldReader& reader = source.reader();
+  if (std::uint32_t letters; reader.readCapitalTag(letters)) {
+    return RecordTag::ofCapitals(letters);
+  }
+  return RecordTag(reader.readTextField(sites::RECORD_TAG));
 }
 
 template <bool TRACED>
@@ -179,7 +174,7 @@ void walkRecords(BasicRecordSource<TRACED>& source, RecordHandler& handler) {
   const ValuesShown shown(handler);
   FieldReader& reader = source.reader();
   while (!reader.atEndOfData(sites::RECORD_END_TEST)) {
-    readFields(source, readTag(source), handler, shown);
+    readFields(source, readRecordTag(source), handler, shown);
   }
 }
 
