@@ -1,7 +1,9 @@
 // The record walk: the tag made from each record's first field, the kind it
 // names, and the record's fields, read by the read part of that kind and
 // handed to the program that walks the data file (the listing, the checker,
-// the plot program). The one place where a tag decides what is read.
+// the plot program). The one place where a tag decides what is read: a new
+// record kind gets its tag and its case in record_walk.cc, its read part in
+// record_fields.h and its call here in RecordHandler.
 #ifndef TERVIX_RECORDS_RECORD_WALK_H_
 #define TERVIX_RECORDS_RECORD_WALK_H_
 
