@@ -1,12 +1,12 @@
 // The command tail.
 #include "driver/command_line.h"
 
+#include "base/ascii.h"
+
 namespace tervix {
 namespace {
 
-char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
-
-bool isLetter(char c) { return (upper(c) >= 'A' && upper(c) <= 'Z'); }
+bool isLetter(char c) { return asciiUpper(c) >= 'A' && asciiUpper(c) <= 'Z'; }
 
 }  // namespace
 
@@ -24,7 +24,7 @@ CommandLine parseCommandTail(std::string_view commandTail) {
 
   CommandLine line;
   line.commandText.reserve(trimmed.size());
-  for (char c : trimmed) line.commandText += upper(c);
+  for (char c : trimmed) line.commandText += asciiUpper(c);
 
   // The names are cut from the same places as in the command text, but keep
   // the case they were typed in: file systems here tell the cases apart.
@@ -61,8 +61,8 @@ std::string systemFileName(std::string_view name) {
 }
 
 bool namesPrinter(std::string_view name) {
-  return name.size() == 3 && upper(name[0]) == 'P' && upper(name[1]) == 'R' &&
-         upper(name[2]) == 'N';
+  return name.size() == 3 && asciiUpper(name[0]) == 'P' &&
+         asciiUpper(name[1]) == 'R' && asciiUpper(name[2]) == 'N';
 }
 
 }  // namespace tervix

@@ -1,20 +1,15 @@
 #include "driver/record_loop.h"
 
 #include <gtest/gtest.h>
+#include <string>
+#include <string_view>
 
+#include "platform/memory_platform.h"
+#include "records/record_walk.h"
 #include "tests/run_in_memory.h"
 
 namespace tervix {
 namespace {
-
-TEST(RecordTag, FirstThreeBytesUpperCased) {
-  EXPECT_EQ(recordTag("COLECAO"), "COL");
-  EXPECT_EQ(recordTag("Colecao"), "COL");
-  EXPECT_EQ(recordTag("sitio"), "SIT");
-  EXPECT_EQ(recordTag("ab"), "AB");
-  EXPECT_EQ(recordTag(""), "");
-  EXPECT_EQ(recordTag("\xe9te"), "\xe9TE");
-}
 
 struct LoopCase {
   const char* name;
@@ -87,6 +82,66 @@ TEST(RecordLoop, SecondCollectionReplacesTheCode) {
   EXPECT_EQ(visible(outcome.listing),
             visible("\"COLECAO\" \"A1\" \"T\"\r\n\"COLECAO\" \"B2\" \"U\"\r\n"
                     "\"B20-3\" 1  2.0 \r\n"));
+}
+
+// Every tag reaches the write part of the kind the tag rule names. The first
+// line of the listing tells which one ran: each writes its own label, and a
+// foreign tag lets the collection line behind it come first.
+TEST(RecordLoop, EachTagReachesTheWritePartOfItsKind) {
+  constexpr std::string_view FIRST_FIELDS[] = {
+      "COL", "col", "Colecao", "CO",     "C",   "COX",     "SIT", "sIt",
+      "SI",  "BLO", "blo",     "BPB",    "bpb", "BLA",     "CIL", "Cil",
+      "BPC", "bPc", "MED",     "medx",   "AMO", "amostra", "AM",  "LAV",
+      "lav", "SUS", "Sus",     "ANI",    "ani", "DIR",     "dir", "DI",
+      "DIX", "XYZ", "C0L",     "\xe9TE", "",
+  };
+  for (std::string_view field : FIRST_FIELDS) {
+    SCOPED_TRACE(field);
+    const RecordTag tag(field);
+    std::string_view line;
+    switch (tag.kind()) {
+      case RecordKind::COLLECTION:
+        line = "\"COLECAO\" \"0\" \"0\"\r\n";
+        break;
+      case RecordKind::SITE:
+        line = "\"SIT\" ";
+        break;
+      case RecordKind::ORIENTATION:
+        line = tag.text() == "BLO" || tag.text() == "BPB" ? "\"BLO\" "
+                                                          : "\"CIL\" ";
+        break;
+      case RecordKind::MEAN_DIRECTION:
+        line = "\"MEDIA\" ";
+        break;
+      case RecordKind::SAMPLE:
+        line = "\"0-0\" ";
+        break;
+      case RecordKind::MEASUREMENT:
+        line = "\"MRN\" ";
+        break;
+      case RecordKind::SUSCEPTIBILITY:
+        line = "\"SUSCEP\" ";
+        break;
+      case RecordKind::ANISOTROPY:
+        line = "\"ANISO\" ";
+        break;
+      case RecordKind::DIRECTION:
+        line = "\"DIR\" ";
+        break;
+      case RecordKind::FOREIGN:
+      case RecordKind::EMPTY:
+        line = "\"COLECAO\" \"Z\" \"END\"\r\n";
+        break;
+    }
+    MemoryPlatform platform;
+    platform.files["DADOS.DAT"] =
+        std::string(field) + ",0,0,0,0,0,0,0,0,0,0,0,0\r\nCOL,Z,1,END\r\n";
+    RunOutcome outcome =
+        runOn(platform,
+              "SAIDA.LST SIT BLO CIL MED POL AMO MRN SUS ANI DIR DADOS.DAT");
+    EXPECT_EQ(outcome.status, 0) << visible(outcome.console);
+    EXPECT_EQ(visible(outcome.listing.substr(0, line.size())), visible(line));
+  }
 }
 
 }  // namespace

@@ -1,9 +1,12 @@
-// The single-precision angle constants and the trigonometric functions the
-// listers compute with.
+// The single-precision angle constants, the trigonometric functions the
+// listers compute with, and the rounding to whole degrees.
 #ifndef TERVIX_RECORDS_ANGLES_H_
 #define TERVIX_RECORDS_ANGLES_H_
 
+#include <cmath>
+
 #include "base/failure.h"
+#include "datafile/number_value.h"
 
 namespace tervix {
 
@@ -27,6 +30,12 @@ struct SineAndCosine {
   long double cosine;
 };
 SineAndCosine checkedSinCos(long double x, FailureSite site);
+
+// The whole number nearest to `value`, halves going up, stored as a single.
+// Stops as toSingle does.
+inline float roundedHalfUp(float value, FailureSite site) {
+  return toSingle(std::floor(0.5L + static_cast<long double>(value)), site);
+}
 
 }  // namespace tervix
 

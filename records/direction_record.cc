@@ -40,11 +40,6 @@ void writeDirectionRecord(ListingRun& run, const DirectionRecord& record) {
   writer.endLine();
 }
 
-void listDirectionRecord(ListingRun& run) {
-  RecordSource source(run.reader, run.context);
-  writeDirectionRecord(run, readDirectionRecord(source));
-}
-
 template DirectionRecord readDirectionRecord(RecordSource& source);
 template DirectionRecord readDirectionRecord(TracedRecordSource& source);
 

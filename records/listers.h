@@ -1,7 +1,6 @@
-// The listers of the record kinds. Each is called with the data file right
-// behind the record's tag field; it reads all the record's fields, computes,
-// updates the ListingContext (its read part, record_fields.h), and then
-// writes its lines when its option word is given (its write part).
+// The write parts of the record kinds: each writes the lines of a record
+// that its read part (record_fields.h) has read whole, as the option words
+// of the command text ask; the record walk (record_walk.h) brings them.
 #ifndef TERVIX_RECORDS_LISTERS_H_
 #define TERVIX_RECORDS_LISTERS_H_
 
@@ -41,17 +40,6 @@ struct ListingRun {
   ListingContext& context;
   const OptionSet& options;
 };
-
-// Read part and write part of one record. `tag` is the record's
-// three-character tag, upper-cased ("BLO", "BPB", ...).
-void listSampleRecord(ListingRun& run);
-void listSiteRecord(ListingRun& run);
-void listOrientationRecord(ListingRun& run, std::string_view tag);
-void listMeanDirectionRecord(ListingRun& run);
-void listMeasurementRecord(ListingRun& run);     // LAV
-void listSusceptibilityRecord(ListingRun& run);  // SUS
-void listAnisotropyRecord(ListingRun& run);      // ANI
-void listDirectionRecord(ListingRun& run);
 
 // The write parts: the option test and the lines of a record already read.
 // The context is the one its read part left. They stop only as the writer

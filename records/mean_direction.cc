@@ -166,11 +166,6 @@ void writeMeanDirectionRecord(ListingRun& run,
   }
 }
 
-void listMeanDirectionRecord(ListingRun& run) {
-  RecordSource source(run.reader, run.context);
-  writeMeanDirectionRecord(run, readMeanDirectionRecord(source));
-}
-
 template MeanDirectionRecord readMeanDirectionRecord(RecordSource& source);
 template MeanDirectionRecord readMeanDirectionRecord(
     TracedRecordSource& source);

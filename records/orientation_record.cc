@@ -12,6 +12,7 @@
 #include "listing/listing_writer.h"
 #include "listing/number_text.h"
 #include "listing/text_pieces.h"
+#include "records/angles.h"
 #include "records/listers.h"
 #include "records/record_source.h"
 
@@ -31,10 +32,6 @@ float reducedDegrees(long double wholeDegrees, long double shift,
                      FailureSite site) {
   std::int32_t degrees = toInt32(wholeDegrees + shift, site);
   return toSingle(longRemainder(degrees, FULL_CIRCLE_DEGREES, site), site);
-}
-
-float roundedHalfUp(float value, FailureSite site) {
-  return toSingle(std::floor(0.5L + static_cast<long double>(value)), site);
 }
 
 struct Reconciled {
@@ -167,11 +164,6 @@ void writeOrientationRecord(ListingRun& run, const OrientationRecord& record) {
     writer.writeText(places);
   }
   writer.endLine();
-}
-
-void listOrientationRecord(ListingRun& run, std::string_view tag) {
-  RecordSource source(run.reader, run.context);
-  writeOrientationRecord(run, readOrientationRecord(source, tag));
 }
 
 template OrientationRecord readOrientationRecord(RecordSource& source,

@@ -8,6 +8,7 @@
 #include "listing/listing_writer.h"
 #include "platform/memory_platform.h"
 #include "records/listers.h"
+#include "records/record_source.h"
 #include "tests/run_in_memory.h"
 #include "tests/stop_capture.h"
 
@@ -215,8 +216,8 @@ TEST(OrientationRecord, WritesAngleHourAndMinuteAsTheLineEnds) {
   expectListings(std::begin(CASES), std::end(CASES));
 }
 
-// Calls the orientation lister directly on the fields behind the tag, with
-// the block an earlier record left.
+// Reads and writes one orientation record from the fields behind its tag,
+// with the block an earlier record left.
 std::string blockIdAfter(std::string_view tag, std::string_view fields,
                          std::string_view commandText, std::string& listing) {
   MemoryPlatform platform;
@@ -231,7 +232,8 @@ std::string blockIdAfter(std::string_view tag, std::string_view fields,
     StopAsValue stopsComeBack;
     OptionSet options(commandText);
     ListingRun run{reader, writer, context, options};
-    listOrientationRecord(run, tag);
+    RecordSource source(reader, context);
+    writeOrientationRecord(run, readOrientationRecord(source, tag));
     writer.close();
     reader.close();
   }

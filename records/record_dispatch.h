@@ -1,42 +1,17 @@
-// The record loop's rules, shared by the listing and the checker: the tag
-// made from a record's first field, the kind it names, and the reading of
-// one whole record by its kind's read part.
+// One whole record read into a value, for a program that keeps it (the
+// checker): its tag, its kind and its fields, read by the record walk.
 #ifndef TERVIX_RECORDS_RECORD_DISPATCH_H_
 #define TERVIX_RECORDS_RECORD_DISPATCH_H_
 
 #include <string>
-#include <string_view>
 #include <variant>
 
 #include "records/record_fields.h"
+#include "records/record_walk.h"
 
 namespace tervix {
 
-template <bool TRACED>
-class BasicRecordSource;
 using TracedRecordSource = BasicRecordSource<true>;
-
-// The kinds of record, in the order in which their tags are compared.
-enum class RecordKind {
-  COLLECTION,      // COL
-  SITE,            // SIT
-  ORIENTATION,     // BLO, BPB, CIL, BPC
-  MEAN_DIRECTION,  // MED
-  SAMPLE,          // AMO
-  MEASUREMENT,     // LAV
-  SUSCEPTIBILITY,  // SUS
-  ANISOTROPY,      // ANI
-  DIRECTION,       // DIR
-  FOREIGN,         // any other tag that is not empty: its line is dropped
-  EMPTY,           // the empty tag: nothing more is read
-};
-
-// The tag of a record: the first three bytes of its first field, a to z
-// upper-cased.
-std::string makeRecordTag(std::string_view firstField);
-
-// The kind a tag names, by exact comparison with the known tags.
-RecordKind recordKind(std::string_view tag);
 
 // A record's fields as its read part left them; nothing for a foreign or an
 // empty tag.

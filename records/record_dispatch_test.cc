@@ -1,4 +1,4 @@
-// The shared reading of one record: the kind a tag names, the fields a read
+// One record read whole into a value: its tag and kind, the fields a read
 // part leaves, and the trace of where each request began.
 #include "records/record_dispatch.h"
 
@@ -10,93 +10,10 @@
 #include "datafile/field_reader.h"
 #include "platform/memory_platform.h"
 #include "records/record_source.h"
-#include "tests/run_in_memory.h"
 #include "tests/stop_capture.h"
 
 namespace tervix {
 namespace {
-
-TEST(RecordKind, TagsNameTheirKindsAndAnyOtherIsForeign) {
-  struct KindCase {
-    std::string_view firstField;
-    RecordKind kind;
-  };
-  constexpr KindCase CASES[] = {
-      {"COL", RecordKind::COLLECTION},     {"colecao", RecordKind::COLLECTION},
-      {"Sitio", RecordKind::SITE},         {"BLO", RecordKind::ORIENTATION},
-      {"bpb", RecordKind::ORIENTATION},    {"CIL", RecordKind::ORIENTATION},
-      {"BPC", RecordKind::ORIENTATION},    {"MED", RecordKind::MEAN_DIRECTION},
-      {"amostra", RecordKind::SAMPLE},     {"LAV", RecordKind::MEASUREMENT},
-      {"SUS", RecordKind::SUSCEPTIBILITY}, {"ANI", RecordKind::ANISOTROPY},
-      {"DIR", RecordKind::DIRECTION},      {"CO", RecordKind::FOREIGN},
-      {"XYZ", RecordKind::FOREIGN},        {" CO", RecordKind::FOREIGN},
-      {"\xe9TE", RecordKind::FOREIGN},     {"", RecordKind::EMPTY},
-  };
-  for (const KindCase& c : CASES) {
-    SCOPED_TRACE(c.firstField);
-    EXPECT_EQ(recordKind(makeRecordTag(c.firstField)), c.kind);
-  }
-}
-
-// The listing's record loop has its own fast dispatch; it must send every
-// tag where the shared rule does. The first line of the listing tells which
-// lister ran: each writes its own label, and a foreign tag lets the
-// collection line behind it come first.
-TEST(RecordKind, TheListingDispatchesEveryTagAsTheSharedRuleDoes) {
-  constexpr std::string_view FIRST_FIELDS[] = {
-      "COL", "col", "Colecao", "CO",     "C",   "COX",     "SIT", "sIt",
-      "SI",  "BLO", "blo",     "BPB",    "bpb", "BLA",     "CIL", "Cil",
-      "BPC", "bPc", "MED",     "medx",   "AMO", "amostra", "AM",  "LAV",
-      "lav", "SUS", "Sus",     "ANI",    "ani", "DIR",     "dir", "DI",
-      "DIX", "XYZ", "C0L",     "\xe9TE", "",
-  };
-  for (std::string_view field : FIRST_FIELDS) {
-    SCOPED_TRACE(field);
-    std::string tag = makeRecordTag(field);
-    std::string_view line;
-    switch (recordKind(tag)) {
-      case RecordKind::COLLECTION:
-        line = "\"COLECAO\" \"0\" \"0\"\r\n";
-        break;
-      case RecordKind::SITE:
-        line = "\"SIT\" ";
-        break;
-      case RecordKind::ORIENTATION:
-        line = tag == "BLO" || tag == "BPB" ? "\"BLO\" " : "\"CIL\" ";
-        break;
-      case RecordKind::MEAN_DIRECTION:
-        line = "\"MEDIA\" ";
-        break;
-      case RecordKind::SAMPLE:
-        line = "\"0-0\" ";
-        break;
-      case RecordKind::MEASUREMENT:
-        line = "\"MRN\" ";
-        break;
-      case RecordKind::SUSCEPTIBILITY:
-        line = "\"SUSCEP\" ";
-        break;
-      case RecordKind::ANISOTROPY:
-        line = "\"ANISO\" ";
-        break;
-      case RecordKind::DIRECTION:
-        line = "\"DIR\" ";
-        break;
-      case RecordKind::FOREIGN:
-      case RecordKind::EMPTY:
-        line = "\"COLECAO\" \"Z\" \"END\"\r\n";
-        break;
-    }
-    MemoryPlatform platform;
-    platform.files["DADOS.DAT"] =
-        std::string(field) + ",0,0,0,0,0,0,0,0,0,0,0,0\r\nCOL,Z,1,END\r\n";
-    RunOutcome outcome =
-        runOn(platform,
-              "SAIDA.LST SIT BLO CIL MED POL AMO MRN SUS ANI DIR DADOS.DAT");
-    EXPECT_EQ(outcome.status, 0) << visible(outcome.console);
-    EXPECT_EQ(visible(outcome.listing.substr(0, line.size())), visible(line));
-  }
-}
 
 // Reads records from `data` until its end, with a trace.
 class RecordReading : public ::testing::Test {

@@ -93,11 +93,6 @@ void writeSampleRecord(ListingRun& run, const SampleRecord& record) {
   writer.endLine();
 }
 
-void listSampleRecord(ListingRun& run) {
-  RecordSource source(run.reader, run.context);
-  writeSampleRecord(run, readSampleRecord(source));
-}
-
 template SampleRecord readSampleRecord(RecordSource& source);
 template SampleRecord readSampleRecord(TracedRecordSource& source);
 

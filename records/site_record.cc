@@ -58,10 +58,6 @@ float dipoleInclination(float siteLatitude) {
   return toSingle(std::floor(degrees + 0.5L), sites::SITE_DIPOLE_INCLINATION);
 }
 
-float roundedHalfUp(float value, FailureSite site) {
-  return toSingle(std::floor(0.5L + static_cast<long double>(value)), site);
-}
-
 }  // namespace
 
 template <bool TRACED>
@@ -129,11 +125,6 @@ void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
   writer.writeText(" \"DIPOL\" 0,");
   writer.writeCompact(record.dipoleInclination);
   writer.endLine();
-}
-
-void listSiteRecord(ListingRun& run) {
-  RecordSource source(run.reader, run.context);
-  writeSiteRecord(run, readSiteRecord(source));
 }
 
 template SiteRecord readSiteRecord(RecordSource& source);

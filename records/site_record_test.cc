@@ -8,6 +8,7 @@
 #include "listing/listing_writer.h"
 #include "platform/memory_platform.h"
 #include "records/listers.h"
+#include "records/record_source.h"
 #include "tests/run_in_memory.h"
 #include "tests/stop_capture.h"
 
@@ -111,7 +112,7 @@ TEST(SiteRecord, DipoleInclinationInWholeDegrees) {
   }
 }
 
-// Calls the site lister directly on the fields behind the tag, with the
+// Reads and writes one site record from the fields behind its tag, with the
 // context an earlier site left, so that the stored values can be seen.
 ListingContext siteValuesAfter(std::string_view fields,
                                std::string_view commandText,
@@ -130,7 +131,8 @@ ListingContext siteValuesAfter(std::string_view fields,
     StopAsValue stopsComeBack;
     OptionSet options(commandText);
     ListingRun run{reader, writer, context, options};
-    listSiteRecord(run);
+    RecordSource source(reader, context);
+    writeSiteRecord(run, readSiteRecord(source));
     writer.close();
     reader.close();
   }

@@ -112,12 +112,6 @@ void writeMeasurementRecord(ListingRun& run, const MeasurementRecord& record) {
   run.writer.endLine();
 }
 
-void listMeasurementRecord(ListingRun& run) {
-  RecordSource source(run.reader, run.context);
-  writeMeasurementRecord(
-      run, readMeasurementRecord(source, run.options.given(OptionWord::MRN)));
-}
-
 template <bool TRACED>
 SusceptibilityRecord readSusceptibilityRecord(
     BasicRecordSource<TRACED>& source, bool valuesShown) {
@@ -143,13 +137,6 @@ void writeSusceptibilityRecord(ListingRun& run,
   run.writer.writeText(QUOTE_BLANK);
   run.writer.writeCompact(record.susceptibility);
   run.writer.endLine();
-}
-
-void listSusceptibilityRecord(ListingRun& run) {
-  RecordSource source(run.reader, run.context);
-  writeSusceptibilityRecord(
-      run,
-      readSusceptibilityRecord(source, run.options.given(OptionWord::SUS)));
 }
 
 template <bool TRACED>
@@ -193,12 +180,6 @@ void writeAnisotropyRecord(ListingRun& run, const AnisotropyRecord& record) {
   writeAxis(run.writer, " \"INT\" ", record.intermediate);
   writeAxis(run.writer, " \"MIN\" ", record.minimum);
   run.writer.endLine();
-}
-
-void listAnisotropyRecord(ListingRun& run) {
-  RecordSource source(run.reader, run.context);
-  writeAnisotropyRecord(
-      run, readAnisotropyRecord(source, run.options.given(OptionWord::ANI)));
 }
 
 template MeasurementRecord readMeasurementRecord(RecordSource& source,
