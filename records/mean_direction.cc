@@ -117,6 +117,20 @@ Pole computePole(float declination, float inclination, float siteLatitude,
           tenthsOfDegree(longitudeRadians, sites::POLE_LONGITUDE_TENTHS)};
 }
 
+// Degrees of this size or less keep every argument of the pole's sines,
+// cosines and tangent far inside their limit: 1E8 degrees are about 1.75E6
+// radians, and the stored angles add less than two turns to that. A record
+// whose angles and site are all this small cannot stop the run in its pole.
+constexpr float ORDINARY_DEGREES = 1e8f;
+
+bool poleCannotStop(float declination, float inclination, float siteLatitude,
+                    float siteLongitude) {
+  return std::fabs(declination) <= ORDINARY_DEGREES &&
+         std::fabs(inclination) <= ORDINARY_DEGREES &&
+         std::fabs(siteLatitude) <= ORDINARY_DEGREES &&
+         std::fabs(siteLongitude) <= ORDINARY_DEGREES;
+}
+
 // The MEDIA and POLO lines differ only in their quoted label and their two
 // angles.
 void writeDirectionLine(ListingWriter& writer, std::string_view quotedLabel,
@@ -135,22 +149,33 @@ void writeDirectionLine(ListingWriter& writer, std::string_view quotedLabel,
   writer.endLine();
 }
 
-}  // namespace
-
+// The read part. The pole is computed when it is listed, and whenever its
+// angles are large enough that it might stop the run: a failing angle stops
+// a run that lists no pole too. Otherwise it is left at zero.
 template <bool TRACED>
-MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source) {
+MeanDirectionRecord readMeanDirection(BasicRecordSource<TRACED>& source,
+                                      bool poleShown) {
   MeanDirectionRecord record;
   record.declination = source.number(sites::MEAN_DECLINATION);
   record.inclination = source.number(sites::MEAN_INCLINATION);
   record.mad = source.number(sites::MEAN_MAD);
   record.trailingText.assign(source.text(sites::MEAN_TEXT));
 
-  // Computed for every record, so a failing angle stops a run that lists
-  // nothing too.
   const ListingContext& site = source.context();
-  record.pole = computePole(record.declination, record.inclination,
-                            site.siteLatitude, site.siteLongitude);
+  if (poleShown || !poleCannotStop(record.declination, record.inclination,
+                                   site.siteLatitude, site.siteLongitude)) {
+    record.pole = computePole(record.declination, record.inclination,
+                              site.siteLatitude, site.siteLongitude);
+  }
   return record;
+}
+
+}  // namespace
+
+// The checker sees every pole.
+template <bool TRACED>
+MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source) {
+  return readMeanDirection(source, true);
 }
 
 void writeMeanDirectionRecord(ListingRun& run,
@@ -168,7 +193,10 @@ void writeMeanDirectionRecord(ListingRun& run,
 
 void listMeanDirectionRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
-  writeMeanDirectionRecord(run, readMeanDirectionRecord(source));
+  // Only the POLO line shows the pole; the MEDIA line shows the direction
+  // as read.
+  writeMeanDirectionRecord(
+      run, readMeanDirection(source, run.options.given(OptionWord::POL)));
 }
 
 template MeanDirectionRecord readMeanDirectionRecord(RecordSource& source);

@@ -58,14 +58,21 @@ float dipoleInclination(float siteLatitude) {
   return toSingle(std::floor(degrees + 0.5L), sites::SITE_DIPOLE_INCLINATION);
 }
 
+// Latitudes of this size or less keep the tangent's argument far inside its
+// limit (1E8 degrees are about 1.75E6 radians): the inclination cannot stop
+// the run.
+constexpr float ORDINARY_DEGREES = 1e8f;
+
 float roundedHalfUp(float value, FailureSite site) {
   return toSingle(std::floor(0.5L + static_cast<long double>(value)), site);
 }
 
-}  // namespace
-
+// The read part. The dipole inclination is computed when the line is
+// listed, and whenever the latitude is large enough that it might stop the
+// run: a wild latitude stops an unlisted record too. Otherwise it is left at
+// zero.
 template <bool TRACED>
-SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source) {
+SiteRecord readSite(BasicRecordSource<TRACED>& source, bool dipoleShown) {
   ListingContext& context = source.context();
   SiteRecord record;
 
@@ -94,9 +101,18 @@ SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source) {
   record.currentFirst = source.number(sites::SITE_CURRENT_FIRST);
   record.currentSecond = source.number(sites::SITE_CURRENT_SECOND);
 
-  // Computed for every record, so a wild latitude stops an unlisted one too.
-  record.dipoleInclination = dipoleInclination(record.latitude);
+  if (dipoleShown || std::fabs(record.latitude) > ORDINARY_DEGREES) {
+    record.dipoleInclination = dipoleInclination(record.latitude);
+  }
   return record;
+}
+
+}  // namespace
+
+// The checker sees every inclination.
+template <bool TRACED>
+SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source) {
+  return readSite(source, true);
 }
 
 void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
@@ -133,7 +149,7 @@ void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
 
 void listSiteRecord(ListingRun& run) {
   RecordSource source(run.reader, run.context);
-  writeSiteRecord(run, readSiteRecord(source));
+  writeSiteRecord(run, readSite(source, run.options.given(OptionWord::SIT)));
 }
 
 template SiteRecord readSiteRecord(RecordSource& source);
