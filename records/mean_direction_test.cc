@@ -225,10 +225,18 @@ std::string scanData(Angle angle, float value) {
   std::string longitude = "-46";
   std::string text = degreesText(value);
   switch (angle) {
-    case Angle::DECLINATION: declination = text; break;
-    case Angle::INCLINATION: inclination = text; break;
-    case Angle::SITE_LATITUDE: latitude = text; break;
-    case Angle::SITE_LONGITUDE: longitude = text; break;
+    case Angle::DECLINATION:
+      declination = text;
+      break;
+    case Angle::INCLINATION:
+      inclination = text;
+      break;
+    case Angle::SITE_LATITUDE:
+      latitude = text;
+      break;
+    case Angle::SITE_LONGITUDE:
+      longitude = text;
+      break;
   }
   return "COL,X7,3,TITULO\r\nSIT,7,0,0,0," + latitude + ",30,0," + longitude +
          ",36,0,0,0\r\nMED," + declination + "," + inclination +
@@ -259,7 +267,8 @@ TEST(MeanDirection, UnlistedPoleStopsWhereTheListedPoleStops) {
       for (int step = 0; step <= 80; ++step) {
         const std::string data = scanData(angle, value);
         SCOPED_TRACE(visible(data));
-        const RunOutcome general = quickRun("SAIDA.LST MED POL DADOS.DAT", data);
+        const RunOutcome general =
+            quickRun("SAIDA.LST MED POL DADOS.DAT", data);
         const RunOutcome mediaOnly = quickRun("SAIDA.LST MED DADOS.DAT", data);
         const RunOutcome none = quickRun("SAIDA.LST DADOS.DAT", data);
         EXPECT_EQ(visible(mediaOnly.console), visible(general.console));

@@ -10,7 +10,7 @@
 #include "base/failure.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
-#include "records/angles.h"
+#include "records/dipole_field.h"
 #include "records/listers.h"
 #include "records/record_source.h"
 
@@ -47,21 +47,6 @@ float coordinate(std::string_view degreeText, float minutes, float seconds,
   float stored = toSingle(sum, storeSite);
   return degreeText.front() == '-' ? -stored : stored;
 }
-
-// tan I = 2 tan(latitude), in whole degrees with halves going up.
-float dipoleInclination(float siteLatitude) {
-  long double latitude = siteLatitude;
-  long double radians = latitude * static_cast<long double>(RAD_PER_DEG);
-  long double tangent = checkedTan(radians, sites::SITE_DIPOLE_INCLINATION);
-  long double inclination = std::atan(2.0L * tangent);
-  long double degrees = inclination * static_cast<long double>(DEG_PER_RAD);
-  return toSingle(std::floor(degrees + 0.5L), sites::SITE_DIPOLE_INCLINATION);
-}
-
-// Latitudes of this size or less keep the tangent's argument far inside its
-// limit (1E8 degrees are about 1.75E6 radians): the inclination cannot stop
-// the run.
-constexpr float ORDINARY_DEGREES = 1e8f;
 
 float roundedHalfUp(float value, FailureSite site) {
   return toSingle(std::floor(0.5L + static_cast<long double>(value)), site);
@@ -101,7 +86,7 @@ SiteRecord readSite(BasicRecordSource<TRACED>& source, bool dipoleShown) {
   record.currentFirst = source.number(sites::SITE_CURRENT_FIRST);
   record.currentSecond = source.number(sites::SITE_CURRENT_SECOND);
 
-  if (dipoleShown || std::fabs(record.latitude) > ORDINARY_DEGREES) {
+  if (dipoleShown || !dipoleCannotStop(record.latitude)) {
     record.dipoleInclination = dipoleInclination(record.latitude);
   }
   return record;
