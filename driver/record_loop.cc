@@ -16,6 +16,12 @@ class Listing final : public RecordHandler {
   // under MRN (the word LAV selects nothing).
   bool valuesShown(RecordKind kind) const override {
     switch (kind) {
+      // Only the POLO line shows the pole; the MEDIA line shows the
+      // direction as read.
+      case RecordKind::SITE:
+        return run_.options.given(OptionWord::SIT);
+      case RecordKind::MEAN_DIRECTION:
+        return run_.options.given(OptionWord::POL);
       case RecordKind::MEASUREMENT:
         return run_.options.given(OptionWord::MRN);
       case RecordKind::SUSCEPTIBILITY:

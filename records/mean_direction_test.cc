@@ -1,10 +1,14 @@
 // Whole runs with mean direction records: the MEDIA line, the pole of the
 // POLO line at the site the last SIT record left, and the failures.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "platform/memory_platform.h"
+#include "records/angles.h"
 #include "tests/run_in_memory.h"
 #include "tests/case_name.h"
 #include "tests/whole_run_case.h"
@@ -171,6 +175,142 @@ TEST_P(MeanFailureTest, StopsKeepingTheLinesBefore) {
 INSTANTIATE_TEST_SUITE_P(MeanDirection, MeanFailureTest,
                          testing::ValuesIn(MEAN_FAILURE_CASES),
                          caseName<WholeRunCase>);
+
+// A whole run in memory only: the scans below make thousands of runs.
+RunOutcome quickRun(std::string_view commandTail, const std::string& data) {
+  MemoryPlatform platform;
+  platform.files["DADOS.DAT"] = data;
+  return runOn(platform, commandTail);
+}
+
+// The listing without the lines that begin with `label`.
+std::string withoutLines(const std::string& listing, std::string_view label) {
+  std::string kept;
+  std::size_t start = 0;
+  while (start < listing.size()) {
+    std::size_t end = listing.find("\r\n", start);
+    end = end == std::string::npos ? listing.size() : end + 2;
+    std::string_view line(listing.data() + start, end - start);
+    if (line.substr(0, label.size()) != label) kept += line;
+    start = end;
+  }
+  return kept;
+}
+
+// A float of whole degrees written as its exact digits, so that the number
+// field reads back the same single.
+std::string degreesText(float degrees) {
+  return std::to_string(static_cast<long long>(degrees));
+}
+
+enum class Angle { DECLINATION, INCLINATION, SITE_LATITUDE, SITE_LONGITUDE };
+
+// A site, a MED record with one angle set to `value` and the others
+// ordinary, and a COL record behind it that shows the run went on.
+std::string scanData(Angle angle, float value) {
+  std::string declination = "350";
+  std::string inclination = "-40";
+  std::string latitude = "-23";
+  std::string longitude = "-46";
+  std::string text = degreesText(value);
+  switch (angle) {
+    case Angle::DECLINATION:
+      declination = text;
+      break;
+    case Angle::INCLINATION:
+      inclination = text;
+      break;
+    case Angle::SITE_LATITUDE:
+      latitude = text;
+      break;
+    case Angle::SITE_LONGITUDE:
+      longitude = text;
+      break;
+  }
+  return "COL,X7,3,TITULO\r\nSIT,7,0,0,0," + latitude + ",30,0," + longitude +
+         ",36,0,0,0\r\nMED," + declination + "," + inclination +
+         ",4.2,A\r\nCOL,Y8,3,FIM\r\n";
+}
+
+// The short cut that passes over an unlisted pole, held against the run
+// that lists it (and so always computes it): around the short cut's own
+// edge and around the real limit of each angle, a run without POL stops
+// where the run with POL stops, with the same message, and keeps the same
+// lines apart from the POLO line.
+TEST(MeanDirection, UnlistedPoleStopsWhereTheListedPoleStops) {
+  const Angle ANGLES[] = {Angle::DECLINATION, Angle::INCLINATION,
+                          Angle::SITE_LATITUDE, Angle::SITE_LONGITUDE};
+  // 2^31 radians in degrees, where the sines, cosines and tangent stop; the
+  // short cut's own edge is far below, at 1E8 degrees.
+  const float limit =
+      static_cast<float>(2147483648.0L / static_cast<long double>(RAD_PER_DEG));
+  const float CENTRES[] = {1e8f, limit, -1e8f, -limit};
+  for (Angle angle : ANGLES) {
+    for (float centre : CENTRES) {
+      int stops = 0;
+      int runs = 0;
+      float value = centre;
+      for (int step = 0; step < 40; ++step) {
+        value = std::nextafter(value, -std::numeric_limits<float>::infinity());
+      }
+      for (int step = 0; step <= 80; ++step) {
+        const std::string data = scanData(angle, value);
+        SCOPED_TRACE(visible(data));
+        const RunOutcome general =
+            quickRun("SAIDA.LST MED POL DADOS.DAT", data);
+        const RunOutcome mediaOnly = quickRun("SAIDA.LST MED DADOS.DAT", data);
+        const RunOutcome none = quickRun("SAIDA.LST DADOS.DAT", data);
+        EXPECT_EQ(visible(mediaOnly.console), visible(general.console));
+        EXPECT_EQ(visible(none.console), visible(general.console));
+        EXPECT_EQ(mediaOnly.status, general.status);
+        EXPECT_EQ(none.status, general.status);
+        EXPECT_EQ(visible(mediaOnly.listing),
+                  visible(withoutLines(general.listing, "\"POLO\"")));
+        EXPECT_EQ(visible(none.listing),
+                  visible(withoutLines(mediaOnly.listing, "\"MEDIA\"")));
+        stops += general.status == 1 ? 1 : 0;
+        ++runs;
+        value = std::nextafter(value, std::numeric_limits<float>::infinity());
+      }
+      // Nothing stops at the short cut's edge; each window around the real
+      // limit holds runs on both sides of it.
+      if (std::fabs(centre) == 1e8f) {
+        EXPECT_EQ(stops, 0);
+      } else {
+        EXPECT_GT(stops, 0);
+        EXPECT_LT(stops, runs);
+      }
+    }
+  }
+}
+
+// The failures that the general path raises there, one of each: the
+// tangent of the inclination, the cosine of the declination's angle and of
+// the site longitude's, and a wild site latitude, which stops the SIT
+// record already.
+TEST(MeanDirection, UnlistedPoleStillStopsAtEachAngle) {
+  struct Case {
+    Angle angle;
+    float value;
+    std::string_view address;
+  };
+  const Case CASES[] = {
+      {Angle::INCLINATION, 2e11f, "4400:0060"},
+      {Angle::DECLINATION, -2e11f, "4400:0070"},
+      {Angle::SITE_LONGITUDE, 2e11f, "4400:00E0"},
+      {Angle::SITE_LATITUDE, 2e11f, "4200:00F0"},
+  };
+  for (const Case& c : CASES) {
+    const std::string data = scanData(c.angle, c.value);
+    SCOPED_TRACE(visible(data));
+    const RunOutcome none = quickRun("SAIDA.LST DADOS.DAT", data);
+    EXPECT_EQ(none.status, 1);
+    EXPECT_EQ(visible(none.console),
+              visible(reportText("Illegal function call", c.address)));
+    EXPECT_EQ(visible(none.listing),
+              visible("\"COLECAO\" \"X7\" \"TITULO\"\r\n"));
+  }
+}
 
 }  // namespace
 }  // namespace tervix

@@ -141,14 +141,19 @@ struct DirectionRecord {
 // for the listing's source and for the checker's traced one.
 template <bool TRACED>
 CollectionRecord readCollectionRecord(BasicRecordSource<TRACED>& source);
+// The site's dipole inclination and the mean's pole are computed when
+// `shown` (the listing shows them, or the checker asks) or when their
+// angles might stop the run; else they are left at zero.
 template <bool TRACED>
-SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source);
+SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source,
+                          bool dipoleShown = true);
 // `tag` is the record's three-character tag, upper-cased ("BLO", "BPB", ...).
 template <bool TRACED>
 OrientationRecord readOrientationRecord(BasicRecordSource<TRACED>& source,
                                         std::string_view tag);
 template <bool TRACED>
-MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source);
+MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source,
+                                            bool poleShown = true);
 template <bool TRACED>
 SampleRecord readSampleRecord(BasicRecordSource<TRACED>& source);
 // The step-zero kinds take whether the listing shows their values at all

@@ -69,12 +69,17 @@ constexpr RecordKind kindOf(std::uint32_t packed) {
   }
 }
 
-// Whether the handler uses a zero step's values, by kind, asked once.
+// Whether the handler uses a zero step's values, a site's dipole
+// inclination and a mean's pole, asked once.
 struct ValuesShown {
   explicit ValuesShown(const RecordHandler& handler)
-      : measurement(handler.valuesShown(RecordKind::MEASUREMENT)),
+      : site(handler.valuesShown(RecordKind::SITE)),
+        meanDirection(handler.valuesShown(RecordKind::MEAN_DIRECTION)),
+        measurement(handler.valuesShown(RecordKind::MEASUREMENT)),
         susceptibility(handler.valuesShown(RecordKind::SUSCEPTIBILITY)),
         anisotropy(handler.valuesShown(RecordKind::ANISOTROPY)) {}
+  bool site;
+  bool meanDirection;
   bool measurement;
   bool susceptibility;
   bool anisotropy;
@@ -91,13 +96,15 @@ template <bool TRACED>
       handler.collection(readCollectionRecord(source));
       return;
     case RecordKind::SITE:
-      handler.site(readSiteRecord(source));
+      // The traced source works out every value, for the checker.
+      handler.site(readSiteRecord(source, TRACED || shown.site));
       return;
     case RecordKind::ORIENTATION:
       handler.orientation(readOrientationRecord(source, tag.text()));
       return;
     case RecordKind::MEAN_DIRECTION:
-      handler.meanDirection(readMeanDirectionRecord(source));
+      handler.meanDirection(
+          readMeanDirectionRecord(source, TRACED || shown.meanDirection));
       return;
     case RecordKind::SAMPLE:
       handler.sample(readSampleRecord(source));

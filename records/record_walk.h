@@ -57,8 +57,11 @@ class RecordHandler {
  public:
   virtual ~RecordHandler() = default;
 
-  // Whether the handler uses the values of a LAV, SUS or ANI record (`kind`)
-  // with a zero step. On the listing's source (RecordSource) a handler gets
+  // Whether the handler uses the derived values of a SIT record (its dipole
+  // inclination) or a MED record (its pole), or the values of a LAV, SUS or
+  // ANI record (`kind`) with a zero step. On the listing's source a value
+  // not used is not worked out where it cannot stop the run (it reads as
+  // zero). On the listing's source (RecordSource) a handler gets
   // a step-zero record's values only then, and a record whose step is plain
   // and whose values it would not get may pass by without a call; the
   // checker's traced source hands over every record with all its values.

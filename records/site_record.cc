@@ -11,6 +11,7 @@
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/angles.h"
+#include "records/dipole_field.h"
 #include "records/listers.h"
 #include "records/record_source.h"
 
@@ -48,20 +49,15 @@ float coordinate(std::string_view degreeText, float minutes, float seconds,
   return degreeText.front() == '-' ? -stored : stored;
 }
 
-// tan I = 2 tan(latitude), in whole degrees with halves going up.
-float dipoleInclination(float siteLatitude) {
-  long double latitude = siteLatitude;
-  long double radians = latitude * static_cast<long double>(RAD_PER_DEG);
-  long double tangent = checkedTan(radians, sites::SITE_DIPOLE_INCLINATION);
-  long double inclination = std::atan(2.0L * tangent);
-  long double degrees = inclination * static_cast<long double>(DEG_PER_RAD);
-  return toSingle(std::floor(degrees + 0.5L), sites::SITE_DIPOLE_INCLINATION);
-}
-
 }  // namespace
 
+// The read part. The dipole inclination is computed when the line is
+// listed, and whenever the latitude is large enough that it might stop the
+// run: a wild latitude stops an unlisted record too. Otherwise it is left at
+// zero.
 template <bool TRACED>
-SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source) {
+SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source,
+                          bool dipoleShown) {
   ListingContext& context = source.context();
   SiteRecord record;
 
@@ -90,10 +86,12 @@ SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source) {
   record.currentFirst = source.number(sites::SITE_CURRENT_FIRST);
   record.currentSecond = source.number(sites::SITE_CURRENT_SECOND);
 
-  // Computed for every record, so a wild latitude stops an unlisted one too.
-  record.dipoleInclination = dipoleInclination(record.latitude);
+  if (dipoleShown || !dipoleCannotStop(record.latitude)) {
+    record.dipoleInclination = dipoleInclination(record.latitude);
+  }
   return record;
 }
+
 
 void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
   if (!run.options.given(OptionWord::SIT)) return;
@@ -127,7 +125,8 @@ void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
   writer.endLine();
 }
 
-template SiteRecord readSiteRecord(RecordSource& source);
-template SiteRecord readSiteRecord(TracedRecordSource& source);
+template SiteRecord readSiteRecord(RecordSource& source, bool dipoleShown);
+template SiteRecord readSiteRecord(TracedRecordSource& source,
+                                   bool dipoleShown);
 
 }  // namespace tervix

@@ -1,12 +1,15 @@
 // SIT records: the site line, the coordinates and dipole inclination they
 // leave behind, and the ways a site record stops the run.
 #include <gtest/gtest.h>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <string_view>
 
 #include "datafile/field_reader.h"
 #include "listing/listing_writer.h"
 #include "platform/memory_platform.h"
+#include "records/angles.h"
 #include "records/listers.h"
 #include "records/record_source.h"
 #include "tests/run_in_memory.h"
@@ -239,6 +242,55 @@ TEST(SiteRecord, StopsAndKeepsTheLinesBefore) {
     EXPECT_EQ(outcome.status, 1);
     EXPECT_EQ(visible(outcome.console), visible(c.console));
     EXPECT_EQ(visible(outcome.listing), visible(c.listing));
+  }
+}
+
+// The short cut that passes over an unlisted inclination, held against the
+// listed run (which always computes it): around the short cut's edge at 1E8
+// degrees and around the tangent's real limit, both signs, an unlisted SIT
+// record stops exactly where the listed one stops.
+TEST(SiteRecord, UnlistedDipoleStopsWhereTheListedDipoleStops) {
+  const float limit =
+      static_cast<float>(2147483648.0L / static_cast<long double>(RAD_PER_DEG));
+  const float CENTRES[] = {1e8f, limit, -1e8f, -limit};
+  for (float centre : CENTRES) {
+    int stops = 0;
+    int runs = 0;
+    float latitude = centre;
+    for (int step = 0; step < 40; ++step) {
+      latitude =
+          std::nextafter(latitude, -std::numeric_limits<float>::infinity());
+    }
+    for (int step = 0; step <= 80; ++step) {
+      const std::string data =
+          std::string(COLLECTION) + "SIT,1,0,0,0," +
+          std::to_string(static_cast<long long>(latitude)) +
+          ",0,0,0,0,0,0,0\r\n" + std::string(COLLECTION);
+      SCOPED_TRACE(data);
+      MemoryPlatform listedPlatform;
+      listedPlatform.files["DADOS.DAT"] = data;
+      const RunOutcome listed = runOn(listedPlatform, LISTED);
+      MemoryPlatform unlistedPlatform;
+      unlistedPlatform.files["DADOS.DAT"] = data;
+      const RunOutcome unlisted = runOn(unlistedPlatform, NOT_LISTED);
+      EXPECT_EQ(unlisted.status, listed.status);
+      EXPECT_EQ(visible(unlisted.console), visible(listed.console));
+      const std::string expected =
+          listed.status == 0
+              ? std::string(COLLECTION_LINE) + std::string(COLLECTION_LINE)
+              : std::string(COLLECTION_LINE);
+      EXPECT_EQ(visible(unlisted.listing), visible(expected));
+      stops += listed.status == 1 ? 1 : 0;
+      ++runs;
+      latitude =
+          std::nextafter(latitude, std::numeric_limits<float>::infinity());
+    }
+    if (std::fabs(centre) == 1e8f) {
+      EXPECT_EQ(stops, 0);
+    } else {
+      EXPECT_GT(stops, 0);
+      EXPECT_LT(stops, runs);
+    }
   }
 }
 
