@@ -69,6 +69,12 @@ inline bool BlockScan::readTagIf(std::uint32_t letters) {
 
 inline bool BlockScan::nextBehind(char endByte, std::size_t end,
                                   std::size_t& next) const {
+  // Nothing behind a comma belongs to the field: the common end, taken
+  // before the rule is looked at.
+  if (endByte == ',') {
+    next = end + 1;
+    return true;
+  }
   BytesInBlock behind{buffer_.get(), end + 1, limit_};
   passFieldEnd(endByte, behind);
   next = behind.next;
@@ -108,10 +114,16 @@ inline bool BlockScan::findPlainFields(PlainFields& fields) const {
   // so every stop before it is a comma that ends a field.
   const std::uint64_t before = (std::uint64_t{1} << end) - 1;
   if ((stopBitsFrom(otherBytes_.get(), start) & before) != 0) return false;
-  // The first field is a text field, which a blank does not end.
-  if (buffer_[start + end] == ' ') return false;
-  std::size_t next;
-  if (!nextBehindUnquoted(start + end, next)) return false;
+  // The fields end at commas, the last one at a comma or a line end: not
+  // at a blank, which does not end the first, a text field, nor at a NUL,
+  // an LF or the end-of-file byte. The room holds the byte behind a CR.
+  BytesInBlock behind{buffer_.get(), start + end + 1, limit_};
+  if (buffer_[start + end] == '\r') {
+    passLineEnd(behind);
+  } else if (buffer_[start + end] != ',') {
+    return false;
+  }
+  const std::size_t next = behind.next;
   fields.first = {buffer_.get() + start, firstEnd};
   fields.next = next;
   return true;
