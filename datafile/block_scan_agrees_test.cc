@@ -1,19 +1,23 @@
-// The short cuts give what the general rules give: numberValue's for plain
-// decimals, whatever byte follows the number; readNumberField's, which
-// converts a plain field while it scans it, whatever ends the field; and
-// readTextField's, which delivers a plain text field where it lies.
+// Every short cut of the block scan agrees with the reader's general rule.
+// One tester runs a script of requests over the same bytes twice: through
+// the reader's plain verbs, which take the short cuts wherever they can, and
+// by the general rule alone. Both must give the same values, consume the
+// same bytes after every request and stop at the same one. The plain
+// decimals that numberValue converts in one step are held to the correctly
+// rounded value.
 #include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <gtest/gtest.h>
+#include <initializer_list>
 #include <iterator>
-#include <memory>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "base/stop.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
 #include "platform/memory_platform.h"
@@ -26,6 +30,7 @@ namespace {
 using namespace std::string_view_literals;
 
 constexpr FailureSite TEST_SITE{0x2B00, 0x0C0E};
+constexpr std::size_t WHOLE_BLOCKS = std::size_t{1} << 16;
 
 // A plain decimal of 1 to `maxDigits` digits, a point somewhere or nowhere,
 // and a sign now and then.
@@ -63,8 +68,6 @@ double correctlyRounded(std::string_view text) {
 class FieldShortCut : public testing::Test {
  protected:
   StopAsValue stopsComeBack_;
-
-  MemoryPlatform platform_;
 };
 
 TEST_F(FieldShortCut, ByteBehindAPlainDecimalEndsIt) {
@@ -111,37 +114,147 @@ TEST_F(FieldShortCut, TypeMarkBehindAPointStillFails) {
             "Type mismatch");
 }
 
-// Reads `bytes` as number fields, each followed by one byte and a text
-// field, `blockBytes` at a time, and gives each result as a text (a number
-// by its bits). The byte shows exactly where the number field ended.
-std::vector<std::string> readFields(MemoryPlatform& platform,
-                                    const std::string& bytes,
-                                    std::size_t blockBytes,
-                                    bool skipNumbers = false) {
-  platform.files["DADOS.DAT"] = bytes;
-  platform.readChunk = blockBytes;
-  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+// The tester. A script is a string of requests, made again and again until
+// the data ends or a request stops the run:
+//   T a text field          N a number field      S a number field passed
+//   C readChar              L readLine              over (skipNumberField)
+//   A a record tag: readCapitalTag, else a text field
+//   I the tag LAV: readTagIf, else a text field
+//   2, 4, 0: a text field and 1, 3 or 9 number fields behind it, found
+//      together (findPlainFields), else read one by one.
+// By the general rule alone, a tag is a text field, a number passed over is
+// read, and a group is read one by one.
+enum class Path { SHORT_CUTS, GENERAL_RULE };
+
+struct ScriptRun {
+  // Per request, what it gave and the bytes consumed after it.
   std::vector<std::string> results;
+  std::string stop;  // the report of the stop, if any
+  int tries = 0;     // the tag and group requests
+  int taken = 0;     // of them, those a short cut took
+};
+
+constexpr std::uint32_t LAV = 'L' | 'A' << 8 | 'V' << 16;
+
+std::string request(FieldReader& reader, char code, Path path, ScriptRun& run);
+
+template <int COUNT>
+std::string fieldGroup(FieldReader& reader, Path path, ScriptRun& run) {
+  ++run.tries;
+  if (FieldReader::PlainFields fields;
+      path == Path::SHORT_CUTS && reader.findPlainFields<COUNT>(fields)) {
+    ++run.taken;
+    reader.passPlainFields(fields);
+    return std::string(fields.first);
+  }
+  std::string first = request(reader, 'T', path, run);
+  for (int i = 1; i < COUNT; ++i) request(reader, 'N', path, run);
+  return first;
+}
+
+std::string request(FieldReader& reader, char code, Path path, ScriptRun& run) {
+  const bool shortCuts = path == Path::SHORT_CUTS;
+  switch (code) {
+    case 'T':
+      return std::string(shortCuts ? reader.readTextField(TEST_SITE)
+                                   : reader.readTextFieldByRule(TEST_SITE));
+    case 'N':
+      return std::to_string(std::bit_cast<std::uint32_t>(
+          shortCuts ? reader.readNumberField(TEST_SITE)
+                    : reader.readNumberFieldByRule(TEST_SITE)));
+    case 'S':
+      if (shortCuts) {
+        reader.skipNumberField(TEST_SITE);
+      } else {
+        reader.readNumberFieldByRule(TEST_SITE);
+      }
+      return "passed over";
+    case 'C':
+      return std::string(1, reader.readChar(TEST_SITE));
+    case 'L':
+      return std::string(reader.readLine(TEST_SITE));
+    case 'A':
+      ++run.tries;
+      if (std::uint32_t letters; shortCuts && reader.readCapitalTag(letters)) {
+        ++run.taken;
+        return std::string(reinterpret_cast<const char*>(&letters), 3);
+      }
+      return request(reader, 'T', path, run);
+    case 'I':
+      ++run.tries;
+      if (shortCuts && reader.readTagIf(LAV)) {
+        ++run.taken;
+        return "LAV";
+      }
+      return request(reader, 'T', path, run);
+    case '2':
+      return fieldGroup<2>(reader, path, run);
+    case '4':
+      return fieldGroup<4>(reader, path, run);
+    case '0':
+      return fieldGroup<10>(reader, path, run);
+  }
+  ADD_FAILURE() << "no request " << code;
+  return {};
+}
+
+ScriptRun runScript(Path path, const std::string& bytes, std::string_view script,
+              std::size_t readChunk) {
+  MemoryPlatform platform;
+  platform.files["DADOS.DAT"] = bytes;
+  platform.readChunk = readChunk;
+  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+  ScriptRun run;
   try {
     StopAsValue stopsComeBack;
     while (!reader.atEndOfData(TEST_SITE)) {
-      if (skipNumbers) {
-        reader.skipNumberField(TEST_SITE);
-        results.push_back("skipped");
-      } else {
-        float value = reader.readNumberField(TEST_SITE);
-        results.push_back(std::to_string(std::bit_cast<std::uint32_t>(value)));
+      for (char code : script) {
+        std::string result = request(reader, code, path, run);
+        result += " @" + std::to_string(reader.bytesConsumed());
+        run.results.push_back(std::move(result));
       }
-      results.emplace_back(1, reader.readChar(TEST_SITE));
-      results.emplace_back(reader.readTextField(TEST_SITE));
     }
   } catch (const Stopped& stopped) {
-    results.push_back("stop: " + failureReport(stopped.failure));
+    run.stop = failureReport(stopped.failure);
   }
-  return results;
+  return run;
 }
 
-TEST_F(FieldShortCut, NumberFieldsReadAsWithTheGeneralScan) {
+// The script by the general rule in whole blocks is the reference; through
+// the short cuts, read in pieces of each size given, it must run just the
+// same. `shortCutRun` gets the run in pieces of the first size.
+::testing::AssertionResult shortCutsAgree(
+    const std::string& bytes, std::string_view script,
+    std::initializer_list<std::size_t> readChunks = {WHOLE_BLOCKS},
+    ScriptRun* shortCutRun = nullptr) {
+  const ScriptRun reference =
+      runScript(Path::GENERAL_RULE, bytes, script, WHOLE_BLOCKS);
+  bool first = true;
+  for (std::size_t chunk : readChunks) {
+    ScriptRun run = runScript(Path::SHORT_CUTS, bytes, script, chunk);
+    if (run.results != reference.results || run.stop != reference.stop) {
+      std::size_t i = 0;
+      while (i < run.results.size() && i < reference.results.size() &&
+             run.results[i] == reference.results[i]) {
+        ++i;
+      }
+      auto at = [i](const ScriptRun& r) {
+        return i < r.results.size() ? visible(r.results[i])
+                                    : "(none; stop: " + r.stop + ")";
+      };
+      return ::testing::AssertionFailure()
+             << "script " << script << " in reads of " << chunk
+             << " bytes, request " << i << ": the short cuts give " << at(run)
+             << ", the general rule " << at(reference) << "; bytes "
+             << visible(bytes);
+    }
+    if (first && shortCutRun != nullptr) *shortCutRun = std::move(run);
+    first = false;
+  }
+  return ::testing::AssertionSuccess();
+}
+
+TEST_F(FieldShortCut, NumberFieldsReadAsByTheGeneralRule) {
   // Read in blocks of one byte, no field lies in a block and every one takes
   // the general scan and conversion.
   constexpr std::string_view ENDS[] = {
@@ -150,27 +263,23 @@ TEST_F(FieldShortCut, NumberFieldsReadAsWithTheGeneralScan) {
   std::mt19937_64 random(5);
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
-    std::vector<float> expected;
     while (bytes.size() < 2000) {
       if (random() % 3 == 0) bytes.append(random() % 3, ' ');
-      std::string number = plainDecimal(random, 17);
-      bytes += number;
+      bytes += plainDecimal(random, 17);
       bytes += ENDS[random() % std::size(ENDS)];
       bytes += "T";
       bytes += random() % 2 == 0 ? "," : "\r\n";
     }
-    std::vector<std::string> fast = readFields(platform_, bytes, 1 << 16);
-    ASSERT_EQ(readFields(platform_, bytes, 1), fast) << visible(bytes);
-    ASSERT_EQ(readFields(platform_, bytes, 13), fast) << visible(bytes);
+    ASSERT_TRUE(shortCutsAgree(bytes, "NCT", {WHOLE_BLOCKS, 1, 13}));
   }
 }
 
-TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsWithTheGeneralScan) {
+TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsByTheGeneralRule) {
   // Each byte value before the digits, among the whole digits, behind the
   // point and behind the number, so that only digits count as digits. The
   // records behind leave the block room for the short cut.
   constexpr std::string_view ROOM = "0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n";
-  int fastRead = 0;
+  int readToTheEnd = 0;
   for (int b = 0; b < 256; ++b) {
     for (std::string_view shape : {"@12.5", "1@2.5", "12.@5", "123.25@",
                                    "1234567@.5", ".1234567@"}) {
@@ -179,13 +288,13 @@ TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsWithTheGeneralScan) {
       bytes[bytes.find('@')] = static_cast<char>(b);
       bytes += ",T\r\n";
       bytes += ROOM;
-      std::vector<std::string> fast = readFields(platform_, bytes, 1 << 16);
-      ASSERT_EQ(readFields(platform_, bytes, 1), fast);
-      if (fast.size() == 21) ++fastRead;
+      ScriptRun run;
+      ASSERT_TRUE(shortCutsAgree(bytes, "NCT", {WHOLE_BLOCKS, 1}, &run));
+      if (run.results.size() == 21 && run.stop.empty()) ++readToTheEnd;
     }
   }
   // Most of them read as seven records to the end.
-  EXPECT_GT(fastRead, 1000);
+  EXPECT_GT(readToTheEnd, 1000);
 }
 
 // A number field passed over ends where a read one ends, and stops the run
@@ -225,45 +334,19 @@ TEST_F(FieldShortCut, SkippedNumberFieldsEndAndStopAsReadOnes) {
       bytes += "T";
       bytes += random() % 2 == 0 ? "," : "\r\n";
     }
-    std::vector<std::string> read = readFields(platform_, bytes, 1 << 16);
-    // Each number's bits are the first of its three results.
-    for (std::size_t i = 0; i < read.size(); i += 3) {
-      if (!read[i].starts_with("stop")) read[i] = "skipped";
-    }
-    if (read.back().starts_with("stop")) ++stops;
-    ASSERT_EQ(readFields(platform_, bytes, 1 << 16, true), read)
-        << visible(bytes);
-    ASSERT_EQ(readFields(platform_, bytes, 7, true), read) << visible(bytes);
+    ScriptRun run;
+    ASSERT_TRUE(shortCutsAgree(bytes, "SCT", {WHOLE_BLOCKS, 7}, &run));
+    if (!run.stop.empty()) ++stops;
   }
   // Some rounds stop on a failing field, some read to the end.
   EXPECT_GT(stops, 40);
   EXPECT_LT(stops, 360);
 }
 
-// Reads `bytes` as text fields, with a single byte after every third one,
-// `blockBytes` at a time.
-std::vector<std::string> readTexts(MemoryPlatform& platform,
-                                   const std::string& bytes,
-                                   std::size_t blockBytes) {
-  platform.files["DADOS.DAT"] = bytes;
-  platform.readChunk = blockBytes;
-  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
-  std::vector<std::string> results;
-  try {
-    StopAsValue stopsComeBack;
-    for (int i = 0; !reader.atEndOfData(TEST_SITE); ++i) {
-      results.emplace_back(reader.readTextField(TEST_SITE));
-      if (i % 3 == 2) results.emplace_back(1, reader.readChar(TEST_SITE));
-    }
-  } catch (const Stopped& stopped) {
-    results.push_back("stop: " + failureReport(stopped.failure));
-  }
-  return results;
-}
-
-TEST_F(FieldShortCut, TextFieldsReadAsWithTheGeneralScan) {
+TEST_F(FieldShortCut, TextFieldsReadAsByTheGeneralRule) {
   // Mostly plain bytes, with every byte the field rules look at, in fields
-  // short and long (the scan takes sixteen bytes at a time).
+  // short and long (the scan takes sixteen bytes at a time), and a single
+  // byte after every third field.
   constexpr std::string_view PLAIN = "abcXYZ019-.;";
   constexpr std::string_view SPECIAL = " \t\"\r\n\0\x1a,,,,\r\n"sv;
   std::mt19937_64 random(9);
@@ -276,14 +359,12 @@ TEST_F(FieldShortCut, TextFieldsReadAsWithTheGeneralScan) {
         std::string_view from = special ? SPECIAL : PLAIN;
         // The end-of-file character only now and then.
         char c = from[random() % from.size()];
-        if (c == '\x1a' && random() % 50 != 0) c = 'e';
+        if (c == END_OF_FILE_BYTE && random() % 50 != 0) c = 'e';
         bytes += c;
       }
       bytes += random() % 2 == 0 ? "," : "\r\n";
     }
-    std::vector<std::string> fast = readTexts(platform_, bytes, 1 << 16);
-    ASSERT_EQ(readTexts(platform_, bytes, 1), fast) << visible(bytes);
-    ASSERT_EQ(readTexts(platform_, bytes, 7), fast) << visible(bytes);
+    ASSERT_TRUE(shortCutsAgree(bytes, "TTTC", {WHOLE_BLOCKS, 1, 7}));
   }
 }
 
@@ -295,8 +376,9 @@ TEST_F(FieldShortCut, PlainNumberFieldIsTheRoundedDecimal) {
     numbers.push_back(plainDecimal(random, 15));
     bytes += numbers.back() + (i % 2 == 0 ? "," : "\r\n");
   }
-  platform_.files["DADOS.DAT"] = bytes;
-  FieldReader reader(platform_, platform_.openForReading("DADOS.DAT").handle);
+  MemoryPlatform platform;
+  platform.files["DADOS.DAT"] = bytes;
+  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
   for (const std::string& number : numbers) {
     float value = reader.readNumberField(TEST_SITE);
     float expected = static_cast<float>(correctlyRounded(number));
@@ -305,43 +387,7 @@ TEST_F(FieldShortCut, PlainNumberFieldIsTheRoundedDecimal) {
         << number;
   }
   EXPECT_TRUE(reader.atEndOfData(TEST_SITE));
-}
-
-// Reads `bytes` as records of a text field and three number fields behind a
-// tag, the four found together whenever findPlainFields finds them, and
-// gives the text, the bytes consumed after each record and any stop; also
-// how many records were read and how many of them found together.
-struct GroupResults {
-  std::vector<std::string> results;
-  int records = 0;
-  int found = 0;
-};
-
-GroupResults readGroups(MemoryPlatform& platform, const std::string& bytes,
-                        bool together) {
-  platform.files["DADOS.DAT"] = bytes;
-  FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
-  GroupResults groups;
-  try {
-    StopAsValue stopsComeBack;
-    while (!reader.atEndOfData(TEST_SITE)) {
-      groups.results.emplace_back(reader.readTextField(TEST_SITE));
-      if (FieldReader::PlainFields fields;
-          together && reader.findPlainFields<4>(fields)) {
-        groups.results.emplace_back(fields.first);
-        reader.passPlainFields(fields);
-        ++groups.found;
-      } else {
-        groups.results.emplace_back(reader.readTextField(TEST_SITE));
-        for (int i = 0; i < 3; ++i) reader.readNumberField(TEST_SITE);
-      }
-      groups.results.push_back(std::to_string(reader.bytesConsumed()));
-      ++groups.records;
-    }
-  } catch (const Stopped& stopped) {
-    groups.results.push_back("stop: " + failureReport(stopped.failure));
-  }
-  return groups;
+  EXPECT_TRUE(shortCutsAgree(bytes, "N"));
 }
 
 // Fields found together end where reading them one by one ends them, and
@@ -372,11 +418,10 @@ TEST_F(FieldShortCut, PlainFieldsFoundTogetherEndAsReadOneByOne) {
       }
       bytes += random() % 16 == 0 ? ENDS[random() % std::size(ENDS)] : "\r\n";
     }
-    const GroupResults oneByOne = readGroups(platform_, bytes, false);
-    const GroupResults together = readGroups(platform_, bytes, true);
-    ASSERT_EQ(together.results, oneByOne.results) << visible(bytes);
-    found += together.found;
-    alone += oneByOne.records - together.found;
+    ScriptRun run;
+    ASSERT_TRUE(shortCutsAgree(bytes, "T4", {WHOLE_BLOCKS}, &run));
+    found += run.taken;
+    alone += run.tries - run.taken;
   }
   // Many records are found together; those with an odd or a long field,
   // those too long for the window, those at the end of the block and those
@@ -385,8 +430,9 @@ TEST_F(FieldShortCut, PlainFieldsFoundTogetherEndAsReadOneByOne) {
   EXPECT_GT(alone, 1000);
 }
 
-// A record tag of three capital letters and a comma is read as readTextField
-// reads it; every other field is left to readTextField.
+// A record tag of three capital letters and a comma is read as a text field
+// is read; every other field is left to readTextField. The tag LAV is taken
+// as such only when it is there.
 TEST_F(FieldShortCut, CapitalTagsReadAsTextFields) {
   struct Case {
     std::string_view bytes;
@@ -400,47 +446,22 @@ TEST_F(FieldShortCut, CapitalTagsReadAsTextFields) {
       {"\"LAV\",1"sv, false}};
   for (const Case& c : CASES) {
     const std::string bytes(c.bytes);
-    platform_.files["DADOS.DAT"] = bytes;
-    FieldReader reader(platform_,
-                       platform_.openForReading("DADOS.DAT").handle);
-    // The first block is read when the record loop asks for the end.
-    ASSERT_FALSE(reader.atEndOfData(TEST_SITE));
-    std::uint32_t letters = 0;
-    ASSERT_EQ(reader.readCapitalTag(letters), c.capital) << visible(bytes);
-    std::string tag;
-    if (c.capital) {
-      tag.assign(reinterpret_cast<const char*>(&letters), 3);
-    } else {
-      ASSERT_EQ(reader.bytesConsumed(), 0u);
-      tag = reader.readTextField(TEST_SITE);
-    }
-    FieldReader general(platform_,
-                        platform_.openForReading("DADOS.DAT").handle);
-    EXPECT_EQ(tag, general.readTextField(TEST_SITE)) << visible(bytes);
-    EXPECT_EQ(reader.bytesConsumed(), general.bytesConsumed())
-        << visible(bytes);
-    // The same tag again is taken, with its comma, only when it is LAV.
-    FieldReader again(platform_,
-                      platform_.openForReading("DADOS.DAT").handle);
-    ASSERT_FALSE(again.atEndOfData(TEST_SITE));
-    const bool lav = bytes.starts_with("LAV,");
-    EXPECT_EQ(again.readTagIf('L' | 'A' << 8 | 'V' << 16), lav)
-        << visible(bytes);
-    EXPECT_EQ(again.bytesConsumed(), lav ? 4u : 0u) << visible(bytes);
+    SCOPED_TRACE(visible(bytes));
+    ScriptRun run;
+    ASSERT_TRUE(shortCutsAgree(bytes, "A", {WHOLE_BLOCKS}, &run));
+    EXPECT_EQ(run.taken, c.capital ? 1 : 0);
+    ASSERT_TRUE(shortCutsAgree(bytes, "I", {WHOLE_BLOCKS}, &run));
+    EXPECT_EQ(run.taken, bytes.starts_with("LAV,") ? 1 : 0);
   }
   // Every byte in every place of the three: only A to Z make a capital tag.
   for (int place = 0; place < 3; ++place) {
     for (int byte = 0; byte < 256; ++byte) {
+      SCOPED_TRACE(std::to_string(place) + " " + std::to_string(byte));
       std::string bytes = "KXZ,1";
       bytes[static_cast<std::size_t>(place)] = static_cast<char>(byte);
-      platform_.files["DADOS.DAT"] = bytes;
-      FieldReader reader(platform_,
-                         platform_.openForReading("DADOS.DAT").handle);
-      // The end-of-file character first ends the data; the block is read.
-      reader.atEndOfData(TEST_SITE);
-      std::uint32_t letters = 0;
-      EXPECT_EQ(reader.readCapitalTag(letters), byte >= 'A' && byte <= 'Z')
-          << place << " " << byte;
+      ScriptRun run;
+      ASSERT_TRUE(shortCutsAgree(bytes, "A", {WHOLE_BLOCKS}, &run));
+      EXPECT_EQ(run.taken, byte >= 'A' && byte <= 'Z' ? 1 : 0);
     }
   }
 }
