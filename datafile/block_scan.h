@@ -98,22 +98,9 @@ class BlockScan {
 
  private:
   // The block's bytes behind a field, for the rule of what follows the
-  // field's end: a look at the block's end marks the field as one for the
-  // general rule, which reads on into the next block.
-  struct BytesInBlock {
-    const char* block;
-    std::size_t next;
-    std::size_t limit;
-    bool pastLimit = false;
-    int peek() {
-      if (next == limit) {
-        pastLimit = true;
-        return -1;
-      }
-      return static_cast<unsigned char>(block[next]);
-    }
-    void take() { ++next; }
-  };
+  // field's end; and the same where they are known to lie in the block.
+  struct BytesInBlock;
+  struct BytesInRoom;
 
   // Where the next request starts behind a field that ends at the byte at
   // `end`, `endByte`: a comma, a CR, a number field's blank or a closing

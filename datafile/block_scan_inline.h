@@ -17,6 +17,33 @@
 
 namespace tervix {
 
+// The block's bytes behind a field, for the rule of what follows the
+// field's end: a look at the block's end marks the field as one for the
+// general rule, which reads on into the next block.
+struct BlockScan::BytesInBlock {
+  const char* block;
+  std::size_t next;
+  std::size_t limit;
+  bool pastLimit = false;
+  int peek() {
+    if (next == limit) {
+      pastLimit = true;
+      return -1;
+    }
+    return static_cast<unsigned char>(block[next]);
+  }
+  void take() { ++next; }
+};
+
+// The same where the bytes the rule looks at are known to lie in the
+// block: the LF behind a CR that ends a field with room behind it.
+struct BlockScan::BytesInRoom {
+  const char* block;
+  std::size_t next;
+  int peek() const { return static_cast<unsigned char>(block[next]); }
+  void take() { ++next; }
+};
+
 inline std::uint64_t BlockScan::stopBitsFrom(const std::uint8_t* stops,
                                              std::size_t offset) {
   std::uint64_t word;
@@ -69,12 +96,6 @@ inline bool BlockScan::readTagIf(std::uint32_t letters) {
 
 inline bool BlockScan::nextBehind(char endByte, std::size_t end,
                                   std::size_t& next) const {
-  // Nothing behind a comma belongs to the field: the common end, taken
-  // before the rule is looked at.
-  if (endByte == ',') {
-    next = end + 1;
-    return true;
-  }
   BytesInBlock behind{buffer_.get(), end + 1, limit_};
   passFieldEnd(endByte, behind);
   next = behind.next;
@@ -84,8 +105,14 @@ inline bool BlockScan::nextBehind(char endByte, std::size_t end,
 inline bool BlockScan::nextBehindUnquoted(std::size_t end,
                                           std::size_t& next) const {
   const char endByte = buffer_[end];
+  // Nothing behind a comma belongs to the field: the common end, taken
+  // before the rule is looked at.
+  if (endByte == ',') {
+    next = end + 1;
+    return true;
+  }
   // A NUL, an LF or the end-of-file byte needs the general rule.
-  if (endByte != ',' && endByte != '\r' && endByte != ' ') return false;
+  if (endByte != '\r' && endByte != ' ') return false;
   return nextBehind(endByte, end, next);
 }
 
@@ -117,7 +144,7 @@ inline bool BlockScan::findPlainFields(PlainFields& fields) const {
   // The fields end at commas, the last one at a comma or a line end: not
   // at a blank, which does not end the first, a text field, nor at a NUL,
   // an LF or the end-of-file byte. The room holds the byte behind a CR.
-  BytesInBlock behind{buffer_.get(), start + end + 1, limit_};
+  BytesInRoom behind{buffer_.get(), start + end + 1};
   if (buffer_[start + end] == '\r') {
     passLineEnd(behind);
   } else if (buffer_[start + end] != ',') {
