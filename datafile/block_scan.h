@@ -22,11 +22,8 @@ class BlockScan {
   // An empty block.
   BlockScan();
 
-  // The block for the general rule, which reads it byte by byte and run by
-  // run from the position to the limit.
-  const char* bytes() const { return buffer_.get(); }
-  std::size_t position() const { return position_; }
-  std::size_t limit() const { return limit_; }
+  // The block as the general rule reads it, byte by byte and run by run
+  // from the position to the block's end.
   bool hasByte() const { return position_ < limit_; }
   // The byte at the position; only while hasByte().
   unsigned char current() const {
@@ -92,8 +89,9 @@ class BlockScan {
   // unconverted.
   bool skipPlainNumber();
   // The collected bytes of any field that lies with its end in the block
-  // and holds no NUL and no LF, delivered in place (a quoted text field with
-  // its opening quote), for the value rule of its kind.
+  // and holds no NUL, no LF and no end-of-file byte, delivered in place (a
+  // quoted text field with its opening quote), for the value rule of its
+  // kind.
   bool scanField(FieldKind kind, std::string_view& field);
 
  private:

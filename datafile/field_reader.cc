@@ -17,10 +17,8 @@
 namespace tervix {
 namespace {
 
-// The value of a text field from its collected bytes. Inline: it is the
-// whole of the slow path of readTextField.
-[[gnu::always_inline]] inline std::string_view textFieldValue(
-    std::string_view text) {
+// The value of a text field from its collected bytes.
+inline std::string_view textFieldValue(std::string_view text) {
   const char* begin = text.data();
   const char* end = begin + text.size();
   while (begin != end && (*begin == ' ' || *begin == '\t' || *begin == '\n')) {

@@ -46,9 +46,8 @@ class FieldReader {
   // The next field (it also ends at a blank) as a single-precision number;
   // a field with no number reads as 0. Stops as readTextField does, and as
   // numberValue and toSingle do.
-  // Inline: the read parts ask for most of their fields this way, and the
-  // short cut's body is too large for the compiler to inline unasked.
-  [[gnu::always_inline]] float readNumberField(FailureSite site) {
+  // Inline: the read parts ask for most of their fields this way.
+  float readNumberField(FailureSite site) {
     if (float value; block_.readPlainNumber(value)) return value;
     return readNumberFieldSlowly(site);
   }
