@@ -30,7 +30,8 @@ constexpr std::size_t STOP_MAP_BYTES =
 // digits, the points and the signs.
 std::uint32_t numberBytes(const char* bytes) {
 #if defined(__SSE2__)
-  const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
+  const __m128i chunk =
+      _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
   // From "+" to "9" every byte but "/"; the comma between them never lies
   // inside a field. Bytes from 128 up compare as negative, below "+".
   const __m128i range =
@@ -82,8 +83,7 @@ namespace {
   const __m256i cr = _mm256_set1_epi8('\r');
   const __m256i lf = _mm256_set1_epi8('\n');
   const __m256i nul = _mm256_setzero_si256();
-  const __m256i endOfFile =
-      _mm256_set1_epi8(END_OF_FILE_BYTE);
+  const __m256i endOfFile = _mm256_set1_epi8(END_OF_FILE_BYTE);
   const __m256i blank = _mm256_set1_epi8(' ');
   const __m256i belowPlus = _mm256_set1_epi8('+' - 1);
   const __m256i aboveNine = _mm256_set1_epi8('9' + 1);
@@ -143,8 +143,7 @@ void BlockScan::markStops() {
   const __m128i cr = _mm_set1_epi8('\r');
   const __m128i lf = _mm_set1_epi8('\n');
   const __m128i nul = _mm_setzero_si128();
-  const __m128i endOfFile =
-      _mm_set1_epi8(END_OF_FILE_BYTE);
+  const __m128i endOfFile = _mm_set1_epi8(END_OF_FILE_BYTE);
   const __m128i blank = _mm_set1_epi8(' ');
   for (std::size_t chunk = first; chunk < chunks; ++chunk) {
     const __m128i bytes =
@@ -154,11 +153,12 @@ void BlockScan::markStops() {
         _mm_or_si128(
             _mm_or_si128(_mm_cmpeq_epi8(bytes, lf), _mm_cmpeq_epi8(bytes, nul)),
             _mm_cmpeq_epi8(bytes, endOfFile)));
-    const auto textBits = static_cast<std::uint16_t>(_mm_movemask_epi8(textStops));
+    const auto textBits =
+        static_cast<std::uint16_t>(_mm_movemask_epi8(textStops));
     const auto numberBits = static_cast<std::uint16_t>(_mm_movemask_epi8(
         _mm_or_si128(textStops, _mm_cmpeq_epi8(bytes, blank))));
-    const auto otherBits = static_cast<std::uint16_t>(
-        ~numberBytes(block + 16 * chunk));
+    const auto otherBits =
+        static_cast<std::uint16_t>(~numberBytes(block + 16 * chunk));
     std::memcpy(texts + 2 * chunk, &textBits, 2);
     std::memcpy(numbers + 2 * chunk, &numberBits, 2);
     std::memcpy(others + 2 * chunk, &otherBits, 2);

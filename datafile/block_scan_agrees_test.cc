@@ -72,7 +72,7 @@ class FieldShortCut : public testing::Test {
 
 TEST_F(FieldShortCut, ByteBehindAPlainDecimalEndsIt) {
   // None of these can continue a number or set a condition on it.
-  constexpr std::string_view ENDS[] = {"",  "A", "x", "#", "!", ",",
+  constexpr std::string_view ENDS[] = {"",  "A", "x", "#",  "!",    ",",
                                        "-", "+", ".", "\"", "\x1a", "Z9"};
   std::mt19937_64 random(11);
   for (int i = 0; i < 100000; ++i) {
@@ -94,10 +94,18 @@ struct BehindCase {
 // Bytes behind the digits that the number goes on over, or that are type
 // marks with a condition: the general rules decide these.
 constexpr BehindCase GOES_ON[] = {
-    {"12 5", 125.0},      {"12\t5", 125.0}, {"12\n5", 125.0},
-    {"12\r5", 125.0},     {"1.5E2", 150.0}, {"1.5e2", 150.0},
-    {"2D1", 20.0},        {"2d-1", 0.2},    {"5%", 5.0},
-    {"-7&", -7.0},        {"12 A", 12.0},   {"1.5 #", 1.5},
+    {"12 5", 125.0},
+    {"12\t5", 125.0},
+    {"12\n5", 125.0},
+    {"12\r5", 125.0},
+    {"1.5E2", 150.0},
+    {"1.5e2", 150.0},
+    {"2D1", 20.0},
+    {"2d-1", 0.2},
+    {"5%", 5.0},
+    {"-7&", -7.0},
+    {"12 A", 12.0},
+    {"1.5 #", 1.5},
     {"1234567890123456", 1234567890123456.0},
     {"0000000000000001.5", 1.5},
 };
@@ -198,8 +206,8 @@ std::string request(FieldReader& reader, char code, Path path, ScriptRun& run) {
   return {};
 }
 
-ScriptRun runScript(Path path, const std::string& bytes, std::string_view script,
-              std::size_t readChunk) {
+ScriptRun runScript(Path path, const std::string& bytes,
+                    std::string_view script, std::size_t readChunk) {
   MemoryPlatform platform;
   platform.files["DADOS.DAT"] = bytes;
   platform.readChunk = readChunk;
@@ -254,12 +262,48 @@ ScriptRun runScript(Path path, const std::string& bytes, std::string_view script
   return ::testing::AssertionSuccess();
 }
 
+// Every request in any order over bytes of every kind the field rules look
+// at: each short cut meets the others' leftovers, block joins and the end
+// of the data.
+TEST_F(FieldShortCut, AnyRequestsOverAnyBytesReadAsByTheGeneralRule) {
+  constexpr std::string_view ALPHABET = "LAV7.-+  ,,,\"\r\r\n\n\t1E%\0\x1a"sv;
+  constexpr std::string_view REQUESTS = "TNSCLAI240";
+  std::mt19937 random(17);
+  int tries = 0;
+  int taken = 0;
+  for (int round = 0; round < 2000; ++round) {
+    std::string bytes;
+    const std::size_t length = random() % 160;
+    for (std::size_t i = 0; i < length; ++i) {
+      // Plain fields mostly, and the end-of-file byte only now and then.
+      if (random() % 3 == 0) {
+        bytes += "LAV,12.5,-3,7\r\n";
+        continue;
+      }
+      char c = ALPHABET[random() % ALPHABET.size()];
+      if (c == END_OF_FILE_BYTE && random() % 8 != 0) c = '5';
+      bytes += c;
+    }
+    std::string script;
+    for (int i = 0; i < 12; ++i) {
+      script += REQUESTS[random() % REQUESTS.size()];
+    }
+    ScriptRun run;
+    ASSERT_TRUE(shortCutsAgree(bytes, script, {WHOLE_BLOCKS, 1, 7}, &run));
+    tries += run.tries;
+    taken += run.taken;
+  }
+  // The tag and group short cuts take some of the requests, not all.
+  EXPECT_GT(taken, 2000);
+  EXPECT_GT(tries - taken, 2000);
+}
+
 TEST_F(FieldShortCut, NumberFieldsReadAsByTheGeneralRule) {
   // Read in blocks of one byte, no field lies in a block and every one takes
   // the general scan and conversion.
   constexpr std::string_view ENDS[] = {
-      ","sv, " ,"sv, "  ,"sv, "\r\n"sv, " \r\n"sv, "\r"sv,  " "sv,
-      "  x,"sv, "\n,"sv, "\r\r\n"sv, "A,"sv, "E1,"sv, "\t,"sv, "\0,"sv};
+      ","sv,    " ,"sv,  "  ,"sv,    "\r\n"sv, " \r\n"sv, "\r"sv,  " "sv,
+      "  x,"sv, "\n,"sv, "\r\r\n"sv, "A,"sv,   "E1,"sv,   "\t,"sv, "\0,"sv};
   std::mt19937_64 random(5);
   for (int round = 0; round < 300; ++round) {
     std::string bytes;
@@ -278,11 +322,12 @@ TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsByTheGeneralRule) {
   // Each byte value before the digits, among the whole digits, behind the
   // point and behind the number, so that only digits count as digits. The
   // records behind leave the block room for the short cut.
-  constexpr std::string_view ROOM = "0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n";
+  constexpr std::string_view ROOM =
+      "0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n";
   int readToTheEnd = 0;
   for (int b = 0; b < 256; ++b) {
-    for (std::string_view shape : {"@12.5", "1@2.5", "12.@5", "123.25@",
-                                   "1234567@.5", ".1234567@"}) {
+    for (std::string_view shape :
+         {"@12.5", "1@2.5", "12.@5", "123.25@", "1234567@.5", ".1234567@"}) {
       SCOPED_TRACE(std::string(shape) + " with byte " + std::to_string(b));
       std::string bytes(shape);
       bytes[bytes.find('@')] = static_cast<char>(b);
@@ -303,14 +348,28 @@ TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsByTheGeneralRule) {
 // that fail as singles, as doubles or by their type mark.
 TEST_F(FieldShortCut, SkippedNumberFieldsEndAndStopAsReadOnes) {
   constexpr std::string_view FAILING[] = {
-      "1E39"sv, "-4E38"sv, "1D400"sv, "3.5%"sv, "70000%"sv, "1.5&"sv,
-      "99999999999999999999999999999999999999999"sv, "&H1FFFFFFFF"sv};
-  constexpr std::string_view OTHERS[] = {
-      "1.2.3"sv, "-."sv, "."sv, "+"sv, "5!"sv, "7#"sv, "\t8"sv, "1 2"sv,
-      "1234567890123456"sv, "12345678901234567"sv, "-123456789012345"sv,
-      "..............."sv};
-  constexpr std::string_view ENDS[] = {","sv, " ,"sv, "\r\n"sv, " \r\n"sv,
-                                       "\r"sv, " "sv, "\n,"sv, "\0,"sv};
+      "1E39"sv,
+      "-4E38"sv,
+      "1D400"sv,
+      "3.5%"sv,
+      "70000%"sv,
+      "1.5&"sv,
+      "99999999999999999999999999999999999999999"sv,
+      "&H1FFFFFFFF"sv};
+  constexpr std::string_view OTHERS[] = {"1.2.3"sv,
+                                         "-."sv,
+                                         "."sv,
+                                         "+"sv,
+                                         "5!"sv,
+                                         "7#"sv,
+                                         "\t8"sv,
+                                         "1 2"sv,
+                                         "1234567890123456"sv,
+                                         "12345678901234567"sv,
+                                         "-123456789012345"sv,
+                                         "..............."sv};
+  constexpr std::string_view ENDS[] = {","sv,  " ,"sv, "\r\n"sv, " \r\n"sv,
+                                       "\r"sv, " "sv,  "\n,"sv,  "\0,"sv};
   std::mt19937_64 random(11);
   int stops = 0;
   for (int round = 0; round < 400; ++round) {
@@ -394,9 +453,21 @@ TEST_F(FieldShortCut, PlainNumberFieldIsTheRoundedDecimal) {
 // none of them could have stopped the run; any other fields are not found.
 TEST_F(FieldShortCut, PlainFieldsFoundTogetherEndAsReadOneByOne) {
   constexpr std::string_view ODD[] = {
-      "1E39"sv, "3.5%"sv, "1.5&"sv, "&H1FFFFFFFF"sv, "1 2"sv, " 7"sv,
-      "8 "sv, "\t8"sv, "\"4\""sv, "a"sv, ""sv, "12345678901234567"sv,
-      "99999999999999999999999999999999999999999"sv, "1\n2"sv, "1\0"sv};
+      "1E39"sv,
+      "3.5%"sv,
+      "1.5&"sv,
+      "&H1FFFFFFFF"sv,
+      "1 2"sv,
+      " 7"sv,
+      "8 "sv,
+      "\t8"sv,
+      "\"4\""sv,
+      "a"sv,
+      ""sv,
+      "12345678901234567"sv,
+      "99999999999999999999999999999999999999999"sv,
+      "1\n2"sv,
+      "1\0"sv};
   constexpr std::string_view ENDS[] = {"\r\n"sv, "\r"sv, ","sv, " \r\n"sv,
                                        "\n"sv};
   std::mt19937_64 random(23);
@@ -439,10 +510,10 @@ TEST_F(FieldShortCut, CapitalTagsReadAsTextFields) {
     bool capital;
   };
   constexpr Case CASES[] = {
-      {"LAV,1"sv, true},   {"AZB,1"sv, true},   {"lav,1"sv, false},
-      {"LaV,1"sv, false},  {"LA,1"sv, false},   {"LAVX,1"sv, false},
-      {" LAV,1"sv, false}, {"LAV ,1"sv, false}, {"LAV\r\n1"sv, false},
-      {"L\0V,1"sv, false}, {"@[`,1"sv, false},  {"LAV"sv, false},
+      {"LAV,1"sv, true},     {"AZB,1"sv, true},   {"lav,1"sv, false},
+      {"LaV,1"sv, false},    {"LA,1"sv, false},   {"LAVX,1"sv, false},
+      {" LAV,1"sv, false},   {"LAV ,1"sv, false}, {"LAV\r\n1"sv, false},
+      {"L\0V,1"sv, false},   {"@[`,1"sv, false},  {"LAV"sv, false},
       {"\"LAV\",1"sv, false}};
   for (const Case& c : CASES) {
     const std::string bytes(c.bytes);

@@ -212,8 +212,8 @@ inline bool BlockScan::readPlainNumber(float& value) {
   }
   // At most 14 digits, within the exact ones and never beyond the single
   // range.
-  value = static_cast<float>(
-      plainDecimalValue(mantissa, fractionDigits, negative));
+  value =
+      static_cast<float>(plainDecimalValue(mantissa, fractionDigits, negative));
   position_ = next;
   return true;
 }
