@@ -1,5 +1,5 @@
 // The digits of a plain number field, read eight bytes at a time: the
-// field reader's short cuts for the common number field.
+// block scan's short cut for the common number field.
 #ifndef TERVIX_DATAFILE_PLAIN_DIGITS_H_
 #define TERVIX_DATAFILE_PLAIN_DIGITS_H_
 

@@ -1,11 +1,12 @@
 // The field reader over arbitrary bytes: the first byte says how many of the
 // bytes behind it are requests, the rest is the data file. Each request
 // consumes bytes only forward, the run ends, and any stop is one of the
-// reader's own messages. The requests are made twice, the second time with
-// the short cuts a record's read part takes: a record tag read as capital
-// letters when it is, each number field passed over instead of read, and a
-// text field with the number fields behind it found together when they are
-// plain. Both times must give the same texts, consume the same bytes after
+// reader's own messages. The requests are made twice: by the general rule
+// alone, and with the short cuts a record's read part takes (each field
+// taken from the block where it lies, a record tag read as capital letters
+// when it is, each number field passed over instead of read, and a text
+// field with the number fields behind it found together when they are
+// plain). Both times must give the same texts, consume the same bytes after
 // every request and stop at the same one.
 #include <cstddef>
 #include <cstdint>
@@ -51,12 +52,13 @@ void readFieldGroup(FieldReader& reader, bool shortCuts, FailureSite site,
     reader.passPlainFields(fields);
     return;
   }
-  pass.texts.emplace_back(reader.readTextField(site));
+  pass.texts.emplace_back(shortCuts ? reader.readTextField(site)
+                                    : reader.readTextFieldByRule(site));
   for (int i = 1; i < COUNT; ++i) {
     if (shortCuts) {
       reader.skipNumberField(site);
     } else {
-      reader.readNumberField(site);
+      reader.readNumberFieldByRule(site);
     }
   }
 }
@@ -82,7 +84,9 @@ Pass makeRequests(std::string_view requests, const std::string& data,
               pass.texts.emplace_back(reinterpret_cast<const char*>(&letters),
                                       3);
             } else {
-              pass.texts.emplace_back(reader.readTextField(SITE));
+              pass.texts.emplace_back(shortCuts
+                                          ? reader.readTextField(SITE)
+                                          : reader.readTextFieldByRule(SITE));
             }
             if (pass.texts.back().size() > MAX_TEXT_LENGTH) std::abort();
             break;
@@ -90,7 +94,7 @@ Pass makeRequests(std::string_view requests, const std::string& data,
             if (shortCuts) {
               reader.skipNumberField(SITE);
             } else {
-              reader.readNumberField(SITE);
+              reader.readNumberFieldByRule(SITE);
             }
             break;
           case 2:
