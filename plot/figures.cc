@@ -25,11 +25,11 @@ constexpr double SMALL_SIZE = 8.0;
 // PNGs are drawn at twice the points, for screens and print.
 constexpr double PNG_SCALE = 2.0;
 
-constexpr FigureSize SITE_SIZE{500.0, 640.0};
+constexpr FigureSize SITE_SIZE{500.0, 610.0};
 constexpr NetLayout SITE_NET{250.0, 262.0, 190.0};
 constexpr FigureSize SAMPLE_SIZE{1080.0, 470.0};
 constexpr NetLayout SAMPLE_NET{540.0, 245.0, 150.0};
-constexpr FigureSize POLE_SIZE{500.0, 600.0};
+constexpr FigureSize POLE_SIZE{500.0, 575.0};
 constexpr NetLayout POLE_NET{250.0, 262.0, 190.0};
 
 double dbl(long double value) { return static_cast<double>(value); }
@@ -331,12 +331,12 @@ void drawSite(cairo_t* cr, const SiteFigure& figure) {
   NetFrame frame{SITE_NET};
   drawNet(canvas, SITE_NET, true);
 
-  for (const SiteFigure::Mean& mean : figure.storedMeans) {
-    drawSmallCircle(canvas, frame, mean.direction, mean.mad, true, 1.0);
-  }
   if (figure.fisher && figure.fisher->alpha95) {
     drawSmallCircle(canvas, frame, figure.fisher->mean, *figure.fisher->alpha95,
                     false, 1.4);
+  }
+  for (const SiteFigure::Mean& mean : figure.storedMeans) {
+    drawSmallCircle(canvas, frame, mean.direction, mean.mad, true, 1.0);
   }
   for (const Direction& direction : figure.directions) {
     directionSymbol(canvas, frame, Shape::CIRCLE, direction, 6.5);
@@ -345,11 +345,13 @@ void drawSite(cairo_t* cr, const SiteFigure& figure) {
     directionSymbol(canvas, frame, Shape::STAR, *figure.dipole, 13.0);
     directionSymbol(canvas, frame, Shape::STAR, antipode(*figure.dipole), 13.0);
   }
-  for (const SiteFigure::Mean& mean : figure.storedMeans) {
-    directionSymbol(canvas, frame, Shape::SQUARE, mean.direction, 8.0);
-  }
+  // The stored mean goes on top: where the two means coincide, the square
+  // shows inside the diamond.
   if (figure.fisher) {
-    directionSymbol(canvas, frame, Shape::DIAMOND, figure.fisher->mean, 12.0);
+    directionSymbol(canvas, frame, Shape::DIAMOND, figure.fisher->mean, 13.0);
+  }
+  for (const SiteFigure::Mean& mean : figure.storedMeans) {
+    directionSymbol(canvas, frame, Shape::SQUARE, mean.direction, 6.0);
   }
 
   Legend legend(canvas, 40.0, SITE_NET.centreY + SITE_NET.radius + 36.0);
@@ -377,16 +379,20 @@ void drawSite(cairo_t* cr, const SiteFigure& figure) {
                        degrees(mean.direction.declination) + " I " +
                        degrees(mean.direction.inclination) + ", MAD " +
                        degrees(mean.mad) + " (dashed circle)";
-    legend.item(Shape::SQUARE, isLowerHemisphere(mean.direction), 8.0, text);
+    legend.item(Shape::SQUARE, isLowerHemisphere(mean.direction), 6.0, text);
     if (mean.angleToFisher) {
       legend.note("angle between stored and Fisher mean " +
                   degrees(*mean.angleToFisher));
     }
   }
   if (figure.dipole) {
-    legend.pair(Shape::STAR, 11.0,
-                "axial dipole at the site, I " +
-                    degrees(figure.dipole->inclination) + ", and its antipode");
+    Direction dipole = *figure.dipole;
+    legend.item(Shape::STAR, isLowerHemisphere(dipole), 11.0,
+                "axial dipole at the site, D 0\u00B0 I " +
+                    degrees(dipole.inclination));
+    legend.item(Shape::STAR, isLowerHemisphere(antipode(dipole)), 11.0,
+                "its antipode, D 180\u00B0 I " +
+                    degrees(antipode(dipole).inclination));
   }
   if (figure.leftOut > 0) {
     legend.note(std::to_string(figure.leftOut) +
@@ -525,7 +531,7 @@ void drawStepNet(Canvas& canvas, const SampleFigure& figure) {
     taken.push_back({frame.x(p) - 4, frame.y(p) - 4, frame.x(p) + 4, frame.y(p) + 4});
   }
   for (const Direction& direction : figure.directions) {
-    directionSymbol(canvas, frame, Shape::STAR, direction, 12.0);
+    directionSymbol(canvas, frame, Shape::STAR, direction, 14.0);
   }
   canvas.font(SMALL_SIZE);
   if (!figure.steps.empty()) {
@@ -673,8 +679,12 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure) {
     canvas.text(x + dx / length * 16.0, y + dy / length * 16.0 + 3.0, text,
                 Align::CENTRE);
   }
-  canvas.text(net.centreX + 4.0, net.centreY - 4.0,
-              figure.north ? "90\u00B0N" : "90\u00B0S");
+  for (int lat = 30; lat <= 60; lat += 30) {
+    PolePosition parallel{figure.north ? lat * 1.0L : -lat * 1.0L, 135.0L};
+    PlotPoint p = polarPoint(parallel, figure.north);
+    canvas.text(frame.x(p) + 3.0, frame.y(p) - 3.0,
+                std::to_string(lat) + (figure.north ? "\u00B0N" : "\u00B0S"));
+  }
 
   std::vector<Box> taken;
   for (const PoleFigure::Entry& entry : figure.poles) {
@@ -699,6 +709,13 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure) {
     cairo_close_path(c);
     cairo_stroke(c);
   }
+  if (figure.mean) {
+    PlotPoint p = polarPoint({figure.mean->mean.inclination,
+                              figure.mean->mean.declination},
+                             figure.north);
+    canvas.symbol(Shape::DIAMOND, frame.x(p), frame.y(p), true, 12.0);
+    taken.push_back({frame.x(p) - 6, frame.y(p) - 6, frame.x(p) + 6, frame.y(p) + 6});
+  }
   for (const PoleFigure::Entry& entry : figure.poles) {
     bool here = figure.north ? entry.pole.latitude >= 0.0L
                              : entry.pole.latitude <= 0.0L;
@@ -707,13 +724,6 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure) {
                                              entry.pole.longitude + 180.0L};
     PlotPoint p = polarPoint(shown, figure.north);
     canvas.symbol(Shape::CIRCLE, frame.x(p), frame.y(p), here, 7.0);
-  }
-  if (figure.mean) {
-    PlotPoint p = polarPoint({figure.mean->mean.inclination,
-                              figure.mean->mean.declination},
-                             figure.north);
-    canvas.symbol(Shape::DIAMOND, frame.x(p), frame.y(p), true, 12.0);
-    taken.push_back({frame.x(p) - 6, frame.y(p) - 6, frame.x(p) + 6, frame.y(p) + 6});
   }
   canvas.font(SMALL_SIZE);
   for (const PoleFigure::Entry& entry : figure.poles) {
