@@ -74,7 +74,10 @@ struct Box {
 // The drawing verbs the figures share, over one cairo context.
 class Canvas {
  public:
-  explicit Canvas(cairo_t* cr) : cr_(cr) {
+  Canvas(cairo_t* cr, std::vector<DrawnText>* texts) : cr_(cr), texts_(texts) {
+    double x = 1.0, y = 0.0;
+    cairo_user_to_device_distance(cr_, &x, &y);
+    scale_ = std::hypot(x, y);
     cairo_set_line_join(cr_, CAIRO_LINE_JOIN_ROUND);
     cairo_set_line_cap(cr_, CAIRO_LINE_CAP_ROUND);
   }
@@ -111,6 +114,13 @@ class Canvas {
     Box box = textBox(x, y, text, align);
     cairo_move_to(cr_, box.left, y);
     cairo_show_text(cr_, text.c_str());
+    if (texts_ != nullptr) {
+      // Where the text's origin lies on the page, in points, whatever
+      // transformation (the rotated axis title) is in force.
+      double ux = box.left, uy = y;
+      cairo_user_to_device(cr_, &ux, &uy);
+      texts_->push_back({text, ux / scale_, uy / scale_});
+    }
   }
 
   // A label near (x, y) where it overlaps no label placed before; false
@@ -215,6 +225,8 @@ class Canvas {
 
  private:
   cairo_t* cr_;
+  std::vector<DrawnText>* texts_;
+  double scale_ = 1.0;  // device units per point
 };
 
 // Net coordinates (unit radius, y up) to the page.
@@ -258,19 +270,33 @@ void drawSmallCircle(Canvas& canvas, const NetFrame& frame, Direction centre,
   std::vector<Direction> circle = smallCircle(centre, radius, POINTS);
   if (circle.size() < 2) return;
   canvas.dashed(dashed);
-  cairo_set_line_width(canvas.cr(), width);
-  for (std::size_t i = 0; i < circle.size(); ++i) {
-    const Direction& a = circle[i];
-    const Direction& b = circle[(i + 1) % circle.size()];
-    // A step that crosses the rim is not drawn: its ends lie on opposite
-    // sides of the net.
-    if (isLowerHemisphere(a) != isLowerHemisphere(b)) continue;
-    canvas.grey(!isLowerHemisphere(a));
-    PlotPoint pa = equalAreaPoint(a);
-    PlotPoint pb = equalAreaPoint(b);
-    cairo_move_to(canvas.cr(), frame.x(pa), frame.y(pa));
-    cairo_line_to(canvas.cr(), frame.x(pb), frame.y(pb));
-    cairo_stroke(canvas.cr());
+  cairo_t* cr = canvas.cr();
+  cairo_set_line_width(cr, width);
+  // Runs of points in one hemisphere make one line each; where the circle
+  // crosses the rim its two ends lie on opposite sides of the net.
+  std::size_t start = 0;
+  while (start < circle.size() &&
+         isLowerHemisphere(circle[start]) ==
+             isLowerHemisphere(circle[(start + circle.size() - 1) % circle.size()])) {
+    ++start;
+  }
+  if (start == circle.size()) start = 0;  // all in one hemisphere
+  bool closed = start == 0 && isLowerHemisphere(circle.front()) ==
+                                  isLowerHemisphere(circle.back());
+  std::size_t count = circle.size();
+  for (std::size_t k = 0; k < count;) {
+    bool lower = isLowerHemisphere(circle[(start + k) % count]);
+    canvas.grey(!lower);
+    PlotPoint first = equalAreaPoint(circle[(start + k) % count]);
+    cairo_move_to(cr, frame.x(first), frame.y(first));
+    ++k;
+    while (k < count && isLowerHemisphere(circle[(start + k) % count]) == lower) {
+      PlotPoint p = equalAreaPoint(circle[(start + k) % count]);
+      cairo_line_to(cr, frame.x(p), frame.y(p));
+      ++k;
+    }
+    if (closed) cairo_close_path(cr);
+    cairo_stroke(cr);
   }
   canvas.grey(false);
   canvas.dashed(false);
@@ -324,8 +350,9 @@ void titles(Canvas& canvas, FigureSize size, const std::string& title,
   canvas.text(size.width / 2.0, 40.0, subtitle, Align::CENTRE);
 }
 
-void drawSite(cairo_t* cr, const SiteFigure& figure) {
-  Canvas canvas(cr);
+void drawSite(cairo_t* cr, const SiteFigure& figure,
+          std::vector<DrawnText>* texts) {
+  Canvas canvas(cr, texts);
   canvas.background(SITE_SIZE);
   titles(canvas, SITE_SIZE, figure.title, figure.subtitle);
   NetFrame frame{SITE_NET};
@@ -614,8 +641,9 @@ void drawDecay(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
               "Jmax " + compact(largest) + " (as in the data file)");
 }
 
-void drawSample(cairo_t* cr, const SampleFigure& figure) {
-  Canvas canvas(cr);
+void drawSample(cairo_t* cr, const SampleFigure& figure,
+          std::vector<DrawnText>* texts) {
+  Canvas canvas(cr, texts);
   canvas.background(SAMPLE_SIZE);
   titles(canvas, SAMPLE_SIZE, figure.title, figure.subtitle);
   PanelBox zijderveld{20.0, 80.0, 330.0, 330.0};
@@ -644,8 +672,9 @@ void drawSample(cairo_t* cr, const SampleFigure& figure) {
               "directions as in the data file", Align::CENTRE);
 }
 
-void drawPoles(cairo_t* cr, const PoleFigure& figure) {
-  Canvas canvas(cr);
+void drawPoles(cairo_t* cr, const PoleFigure& figure,
+          std::vector<DrawnText>* texts) {
+  Canvas canvas(cr, texts);
   canvas.background(POLE_SIZE);
   titles(canvas, POLE_SIZE, figure.title,
          std::string("equal-area polar projection, ") +
@@ -817,18 +846,22 @@ std::string_view formatExtension(ImageFormat format) {
   return "svg";
 }
 
-std::string renderSiteFigure(const SiteFigure& figure, ImageFormat format) {
-  return render(format, SITE_SIZE, [&](cairo_t* cr) { drawSite(cr, figure); });
+std::string renderSiteFigure(const SiteFigure& figure, ImageFormat format,
+                             std::vector<DrawnText>* texts) {
+  return render(format, SITE_SIZE,
+                [&](cairo_t* cr) { drawSite(cr, figure, texts); });
 }
 
-std::string renderSampleFigure(const SampleFigure& figure,
-                               ImageFormat format) {
+std::string renderSampleFigure(const SampleFigure& figure, ImageFormat format,
+                               std::vector<DrawnText>* texts) {
   return render(format, SAMPLE_SIZE,
-                [&](cairo_t* cr) { drawSample(cr, figure); });
+                [&](cairo_t* cr) { drawSample(cr, figure, texts); });
 }
 
-std::string renderPoleFigure(const PoleFigure& figure, ImageFormat format) {
-  return render(format, POLE_SIZE, [&](cairo_t* cr) { drawPoles(cr, figure); });
+std::string renderPoleFigure(const PoleFigure& figure, ImageFormat format,
+                             std::vector<DrawnText>* texts) {
+  return render(format, POLE_SIZE,
+                [&](cairo_t* cr) { drawPoles(cr, figure, texts); });
 }
 
 NetLayout siteNetLayout() { return SITE_NET; }

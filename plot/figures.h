@@ -75,11 +75,22 @@ struct PoleFigure {
   std::optional<FisherStatistics> mean;
 };
 
-// The rendered bytes of each figure; empty when cairo fails.
-std::string renderSiteFigure(const SiteFigure& figure, ImageFormat format);
-std::string renderSampleFigure(const SampleFigure& figure,
-                               ImageFormat format);
-std::string renderPoleFigure(const PoleFigure& figure, ImageFormat format);
+// A text as a figure drew it: the origin of its first glyph on the page, in
+// points, y downwards.
+struct DrawnText {
+  std::string text;
+  double x;
+  double y;
+};
+
+// The rendered bytes of each figure; empty when cairo fails. With `texts`,
+// every text drawn is noted there in the order drawn.
+std::string renderSiteFigure(const SiteFigure& figure, ImageFormat format,
+                             std::vector<DrawnText>* texts = nullptr);
+std::string renderSampleFigure(const SampleFigure& figure, ImageFormat format,
+                               std::vector<DrawnText>* texts = nullptr);
+std::string renderPoleFigure(const PoleFigure& figure, ImageFormat format,
+                             std::vector<DrawnText>* texts = nullptr);
 
 // Where the nets lie: the site figure's, the sample figure's middle panel,
 // the pole map.

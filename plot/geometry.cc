@@ -108,13 +108,16 @@ std::optional<FisherStatistics> fisherStatistics(
     sum.east += u.east;
     sum.down += u.down;
   }
-  std::optional<Direction> mean = directionOf(sum);
-  if (!mean) return std::nullopt;
-  FisherStatistics statistics;
-  statistics.n = directions.size();
-  long double n = static_cast<long double>(statistics.n);
+  long double n = static_cast<long double>(directions.size());
   long double r = std::sqrt(sum.north * sum.north + sum.east * sum.east +
                             sum.down * sum.down);
+  // Directions that cancel leave a sum of rounding errors, whose direction
+  // means nothing.
+  constexpr long double VANISHING = 1e-12L;
+  std::optional<Direction> mean = directionOf(sum);
+  if (!mean || !std::isfinite(r) || r <= n * VANISHING) return std::nullopt;
+  FisherStatistics statistics;
+  statistics.n = directions.size();
   // Rounding can make the sum of identical unit vectors a hair longer than N.
   if (r > n) r = n;
   statistics.r = r;
