@@ -27,6 +27,11 @@ std::string describe(const std::filesystem::path& path, int error) {
 
 bool OutputFolder::prepare(std::string& error) {
   std::error_code code;
+  if (std::filesystem::exists(path_, code) &&
+      !std::filesystem::is_directory(path_, code)) {
+    error = path_.string() + " is not a folder";
+    return false;
+  }
   std::filesystem::create_directories(path_, code);
   if (code) {
     error = "cannot create folder " + path_.string() + ": " + code.message();
