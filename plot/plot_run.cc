@@ -102,6 +102,7 @@ constexpr std::string_view INDEX_HEAD =
     "figure { display: inline-block; margin: 0.5em; vertical-align: top; }\n"
     "figure img, figure object { border: 1px solid #ccc; max-width: 100%; "
     "height: auto; }\n"
+    "figure.sample img, figure.sample object { width: 540px; }\n"
     "figcaption { font-size: 0.9em; text-align: center; }\n"
     "</style>\n</head>\n<body>\n";
 
@@ -143,7 +144,8 @@ class PlotWriter : public CollectionVisitor {
     SampleFigure figure = sampleFigure(sample, options_.stepUnit);
     std::string name = sampleFileStem(sample);
     if (!write(name, renderSampleFigure(figure, options_.format))) return;
-    std::string shown = entry(name, "Sample " + sample.label, sampleFigureSize());
+    std::string shown =
+        entry(name, "Sample " + sample.label, sampleFigureSize(), true);
     if (sample.siteOrdinal == 0) {
       if (!beforeSites_) {
         index_.append("<h2>Samples before any SIT record</h2>\n");
@@ -225,8 +227,10 @@ class PlotWriter : public CollectionVisitor {
     return true;
   }
 
+  // A plot of the page; samples are shown at half size, each a link to its
+  // file.
   std::string entry(const std::string& stem, const std::string& caption,
-                    FigureSize size) const {
+                    FigureSize size, bool sample = false) const {
     std::string file = fileName(stem);
     std::string width = std::to_string(static_cast<int>(size.width));
     std::string height = std::to_string(static_cast<int>(size.height));
@@ -240,7 +244,8 @@ class PlotWriter : public CollectionVisitor {
               htmlEscaped(caption) + "\" width=\"" + width + "\" height=\"" +
               height + "\"></a>";
     }
-    return "<figure>" + shown + "<figcaption>" + htmlEscaped(caption) +
+    return std::string(sample ? "<figure class=\"sample\">" : "<figure>") +
+           shown + "<figcaption>" + htmlEscaped(caption) +
            "</figcaption></figure>\n";
   }
 
