@@ -425,6 +425,7 @@ void drawSite(cairo_t* cr, const SiteFigure& figure,
     legend.note(std::to_string(figure.leftOut) +
                 " DIR direction(s) left out: inclination beyond \u00B190");
   }
+  for (const std::string& note : figure.notes) legend.note(note);
   canvas.font(SMALL_SIZE);
   canvas.text(SITE_SIZE.width / 2.0, SITE_SIZE.height - 12.0,
               "equal-area projection; directions as in the data file",

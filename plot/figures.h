@@ -42,6 +42,8 @@ struct SiteFigure {
   std::optional<FisherStatistics> fisher;
   // The axial dipole direction at the site (declination 0).
   std::optional<Direction> dipole;
+  // What else could not be drawn, said in the legend.
+  std::vector<std::string> notes;
 };
 
 // A sample's demagnetisation series.

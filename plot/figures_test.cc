@@ -144,6 +144,7 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
   for (const Direction& d : directions) site.directions.push_back({d, 2.0f, "X1-1"});
   site.directions.push_back({{10.0L, 120.0L}, 2.0f, "X1-2"});  // cannot be drawn
   site.means.push_back({{35.0L, 40.0L}, 5.0f, {80.0L, 10.0L}, "T"});
+  site.means.push_back({{35.0L, -91.0L}, 5.0f, {80.0L, 10.0L}, "U"});
   SiteFigure figure = siteFigure(site);
   ASSERT_EQ(figure.leftOut, 1u);
   std::vector<DrawnText> texts;
@@ -182,6 +183,7 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
   expectText(texts, svg, "Site 7");
   EXPECT_TRUE(hasTextStarting(texts, "DIR directions, N 5 "));
   EXPECT_TRUE(hasTextStarting(texts, "1 DIR direction(s) left out"));
+  EXPECT_TRUE(hasTextStarting(texts, "1 MED mean(s) left out"));
   EXPECT_TRUE(hasTextStarting(texts, "stored mean (MED) D 35.0\u00B0 I 40.0\u00B0, MAD 5.0\u00B0"));
   EXPECT_TRUE(hasTextStarting(texts, "angle between stored and Fisher mean "));
 }
@@ -189,6 +191,7 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
 TEST(SiteFigureSvg, FewerThanTwoDirectionsGivePointsAndANoteInsteadOfStatistics) {
   SiteData site;
   site.number = 3.0f;
+  site.latitude = 95.0f;
   site.directions.push_back({{10.0L, 20.0L}, 1.0f, "A"});
   SiteFigure figure = siteFigure(site);
   EXPECT_FALSE(figure.fisher.has_value());
@@ -197,6 +200,7 @@ TEST(SiteFigureSvg, FewerThanTwoDirectionsGivePointsAndANoteInsteadOfStatistics)
   EXPECT_EQ(onNet(symbolsOf(svg), siteNetLayout(), true, 6.5).size(), 1u);
   EXPECT_TRUE(hasTextStarting(texts, "fewer than two DIR directions: no statistics"));
   EXPECT_TRUE(hasTextStarting(texts, "no MED record"));
+  EXPECT_TRUE(hasTextStarting(texts, "latitude beyond \u00B190 as read"));
 
   SiteData empty;
   texts.clear();

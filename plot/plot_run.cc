@@ -277,16 +277,28 @@ SiteFigure siteFigure(const SiteData& site) {
     }
   }
   figure.fisher = fisherStatistics(figure.directions);
+  std::size_t meansLeftOut = 0;
   for (const StoredMean& mean : site.means) {
-    if (!drawable(mean.direction)) continue;
+    if (!drawable(mean.direction)) {
+      ++meansLeftOut;
+      continue;
+    }
     SiteFigure::Mean shown{mean.direction, mean.mad, std::nullopt};
     if (figure.fisher) {
       shown.angleToFisher = angleBetween(mean.direction, figure.fisher->mean);
     }
     figure.storedMeans.push_back(shown);
   }
+  if (meansLeftOut > 0) {
+    figure.notes.push_back(std::to_string(meansLeftOut) +
+                           " MED mean(s) left out: inclination beyond \u00B190");
+  }
   Direction dipole{0.0L, site.dipoleInclination};
   if (drawable(dipole)) figure.dipole = dipole;
+  if (!(std::fabs(site.latitude) <= 90.0f)) {
+    figure.notes.push_back("latitude beyond \u00B190 as read: the dipole is "
+                           "drawn as tervix computes it");
+  }
   return figure;
 }
 
