@@ -48,13 +48,15 @@ class Random {
   }
   // In (0, 1).
   long double uniform() {
-    return (static_cast<long double>(next() >> 11) + 0.5L) / 9007199254740992.0L;
+    return (static_cast<long double>(next() >> 11) + 0.5L) /
+           9007199254740992.0L;
   }
   long double between(long double low, long double high) {
     return low + (high - low) * uniform();
   }
   int integer(int low, int high) {
-    return low + static_cast<int>(next() % static_cast<std::uint64_t>(high - low + 1));
+    return low + static_cast<int>(next() %
+                                  static_cast<std::uint64_t>(high - low + 1));
   }
   long double gaussian() {
     long double u = uniform();
@@ -83,8 +85,8 @@ void toDirection(Vec v, long double& dec, long double& inc) {
 
 // A direction drawn from the Fisher distribution of precision k about
 // (dec, inc).
-void fisherDraw(Random& random, long double k, long double dec,
-                long double inc, long double& outDec, long double& outInc) {
+void fisherDraw(Random& random, long double k, long double dec, long double inc,
+                long double& outDec, long double& outInc) {
   long double u = random.uniform();
   long double w = 1.0L + std::log(u + (1.0L - u) * std::exp(-2.0L * k)) / k;
   long double theta = std::acos(w < -1.0L ? -1.0L : w);
@@ -101,9 +103,9 @@ void fisherDraw(Random& random, long double k, long double dec,
 
 std::string fixed(long double value, int digits) {
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer,
-                                 static_cast<double>(value),
-                                 std::chars_format::fixed, digits);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                    std::chars_format::fixed, digits);
   std::string text(buffer, end);
   if (text == "-0.0" || text == "-0.00" || text == "-0.0000") text.erase(0, 1);
   return text;
@@ -111,7 +113,7 @@ std::string fixed(long double value, int digits) {
 
 struct Site {
   int number;
-  long double latitude;   // decimal degrees
+  long double latitude;  // decimal degrees
   long double longitude;
   int samples;
   bool reversed;
@@ -147,7 +149,8 @@ Mean fisherMean(const std::vector<std::pair<long double, long double>>& d) {
   long double n = static_cast<long double>(d.size());
   long double r = std::sqrt(sum.x * sum.x + sum.y * sum.y + sum.z * sum.z);
   mean.k = (n - 1.0L) / (n - r);
-  long double c = 1.0L - (n - r) / r * (std::pow(20.0L, 1.0L / (n - 1.0L)) - 1.0L);
+  long double c =
+      1.0L - (n - r) / r * (std::pow(20.0L, 1.0L / (n - 1.0L)) - 1.0L);
   mean.alpha95 = std::acos(c < -1.0L ? -1.0L : c) / RAD;
   return mean;
 }
@@ -156,10 +159,11 @@ Mean fisherMean(const std::vector<std::pair<long double, long double>>& d) {
 
 int main() {
   Random random(20250317);
-  const long double STEPS[] = {0, 2.5L, 5, 7.5L, 10, 12.5L, 15, 20,
-                               25, 30, 40, 50, 60, 70, 80};
-  const char* STEP_TEXTS[] = {"NRM", "2.5", "5", "7.5", "10", "12.5", "15", "20",
-                              "25", "30", "40", "50", "60", "70", "80"};
+  const long double STEPS[] = {0,  2.5L, 5,  7.5L, 10, 12.5L, 15, 20,
+                               25, 30,   40, 50,   60, 70,    80};
+  const char* STEP_TEXTS[] = {"NRM",  "2.5", "5",  "7.5", "10",
+                              "12.5", "15",  "20", "25",  "30",
+                              "40",   "50",  "60", "70",  "80"};
   const long double PRESENT_DEC = 345.4L, PRESENT_INC = -36.2L;
   const std::vector<Site> SITES = {
       {1, -29.6583L, -53.7917L, 10, false, 150.0L, 0},
@@ -173,8 +177,7 @@ int main() {
   auto line = [&](const std::string& text) { out += text + "\r\n"; };
   line("COL,CP,6,Derrames da Serra Geral - campanha de desmagnetizacao 2025");
   for (const Site& site : SITES) {
-    long double dipole =
-        std::atan(2.0L * std::tan(site.latitude * RAD)) / RAD;
+    long double dipole = std::atan(2.0L * std::tan(site.latitude * RAD)) / RAD;
     // Secular variation turns each site's field from the dipole's.
     long double siteDec, siteInc;
     fisherDraw(random, 60.0L, 0.0L, dipole, siteDec, siteInc);
@@ -195,9 +198,11 @@ int main() {
       bool cylinder = block % 2 == 0;
       std::string tag = cylinder ? (block % 4 == 0 ? "BPC" : "CIL")
                                  : (block % 4 == 3 ? "BPB" : "BLO");
-      std::string id = std::to_string(site.number * 10 + block) + (cylinder ? "A" : "");
+      std::string id =
+          std::to_string(site.number * 10 + block) + (cylinder ? "A" : "");
       long double magnetic = random.between(0.0L, 360.0L);
-      long double sun = std::fmod(magnetic + random.between(-3.0L, 3.0L) + 360.0L, 360.0L);
+      long double sun =
+          std::fmod(magnetic + random.between(-3.0L, 3.0L) + 360.0L, 360.0L);
       int hour = random.integer(9, 15);
       if (hour == 12) hour = 13;
       line(tag + "," + id + ",1," + std::to_string(hour) + "," +
@@ -207,14 +212,16 @@ int main() {
       for (int s = 1; s <= inBlock; ++s, ++sample) {
         long double susceptibility = random.between(8.0L, 40.0L);
         bool anisotropy = s == 1;
-        line("AMO," + std::to_string(s) + "," + fixed(random.between(2.0L, 2.5L), 1) +
-             "," + fixed(random.between(9.0L, 12.0L), 2) + ",KLY3,JR6," +
+        line("AMO," + std::to_string(s) + "," +
+             fixed(random.between(2.0L, 2.5L), 1) + "," +
+             fixed(random.between(9.0L, 12.0L), 2) + ",KLY3,JR6," +
              std::to_string(random.integer(8, 15)) + "," +
              std::to_string(random.integer(2, 5)) + "," +
              (anisotropy ? "AMS,15,3" : "XXX,0,0"));
         long double dec, inc;
         fisherDraw(random, site.k, siteDec, siteInc, dec, inc);
-        long double chrm = std::exp(random.between(std::log(0.8L), std::log(4.5L)));
+        long double chrm =
+            std::exp(random.between(std::log(0.8L), std::log(4.5L)));
         long double overprint = chrm * random.between(0.3L, 0.8L);
         long double coercivity = random.between(28.0L, 42.0L);
         long double soft = random.between(4.5L, 7.5L);
@@ -226,9 +233,12 @@ int main() {
           long double fc = 1.0L / (1.0L + std::pow(b / coercivity, 3.0L));
           long double fo = std::exp(-(b / soft) * (b / soft));
           long double noise = 0.004L * chrm;
-          Vec m{chrm * fc * c.x + overprint * fo * o.x + noise * random.gaussian(),
-                chrm * fc * c.y + overprint * fo * o.y + noise * random.gaussian(),
-                chrm * fc * c.z + overprint * fo * o.z + noise * random.gaussian()};
+          Vec m{chrm * fc * c.x + overprint * fo * o.x +
+                    noise * random.gaussian(),
+                chrm * fc * c.y + overprint * fo * o.y +
+                    noise * random.gaussian(),
+                chrm * fc * c.z + overprint * fo * o.z +
+                    noise * random.gaussian()};
           long double md, mi;
           toDirection(m, md, mi);
           long double j = std::sqrt(m.x * m.x + m.y * m.y + m.z * m.z);
@@ -240,8 +250,8 @@ int main() {
           long double kmax = random.between(1.005L, 1.03L);
           long double kmin = random.between(0.97L, 0.995L);
           line("ANI,0," + fixed(random.between(0.0L, 360.0L), 1) + "," +
-               fixed(random.between(0.0L, 15.0L), 1) + "," + fixed(kmax, 4) + "," +
-               fixed(random.between(0.0L, 360.0L), 1) + "," +
+               fixed(random.between(0.0L, 15.0L), 1) + "," + fixed(kmax, 4) +
+               "," + fixed(random.between(0.0L, 360.0L), 1) + "," +
                fixed(random.between(0.0L, 15.0L), 1) + ",1.0000," +
                fixed(random.between(0.0L, 360.0L), 1) + "," +
                fixed(random.between(75.0L, 90.0L), 1) + "," + fixed(kmin, 4));
@@ -255,11 +265,13 @@ int main() {
       }
     }
     std::vector<std::pair<long double, long double>> stored = directions;
-    if (site.storedFrom > 0) stored.resize(static_cast<std::size_t>(site.storedFrom));
+    if (site.storedFrom > 0)
+      stored.resize(static_cast<std::size_t>(site.storedFrom));
     Mean mean = fisherMean(stored);
     line("MED," + fixed(mean.dec, 1) + "," + fixed(mean.inc, 1) + "," +
          fixed(mean.alpha95, 1) + ",\"N=" + std::to_string(stored.size()) +
-         ", k=" + std::to_string(static_cast<int>(std::nearbyint(mean.k))) + "\"");
+         ", k=" + std::to_string(static_cast<int>(std::nearbyint(mean.k))) +
+         "\"");
   }
   std::fwrite(out.data(), 1, out.size(), stdout);
   return 0;

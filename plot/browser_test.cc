@@ -32,7 +32,8 @@ std::optional<std::filesystem::path> findChromium() {
   std::stringstream folders(path != nullptr ? path : "");
   std::string folder;
   while (std::getline(folders, folder, ':')) {
-    std::filesystem::path candidate = std::filesystem::path(folder) / "chromium";
+    std::filesystem::path candidate =
+        std::filesystem::path(folder) / "chromium";
     if (access(candidate.c_str(), X_OK) == 0) return candidate;
   }
   return std::nullopt;
@@ -51,11 +52,16 @@ ProgramOutcome runChromium(const std::filesystem::path& chromium,
                            const std::filesystem::path& profile,
                            const std::vector<std::string>& arguments,
                            const std::string& directory) {
-  std::vector<std::string> words = {
-      chromium.string(), "--headless", "--disable-gpu", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update",
-      "--disable-sync", "--hide-scrollbars", "--window-size=1400,2400",
-      "--user-data-dir=" + profile.string()};
+  std::vector<std::string> words = {chromium.string(),
+                                    "--headless",
+                                    "--disable-gpu",
+                                    "--no-first-run",
+                                    "--disable-background-networking",
+                                    "--disable-component-update",
+                                    "--disable-sync",
+                                    "--hide-scrollbars",
+                                    "--window-size=1400,2400",
+                                    "--user-data-dir=" + profile.string()};
   // Chromium refuses to run as root inside its sandbox.
   if (geteuid() == 0) words.push_back("--no-sandbox");
   words.insert(words.end(), arguments.begin(), arguments.end());
@@ -111,7 +117,8 @@ TEST(BrowserIndex, EveryPlotLoadsAndItsInkIsWhereThePagePutsIt) {
                     "--plot installs it): the page is not checked in a browser";
   }
   ScratchDirectory directory;
-  std::filesystem::path folder = std::filesystem::path(directory.path()) / "plots";
+  std::filesystem::path folder =
+      std::filesystem::path(directory.path()) / "plots";
   ProgramOutcome plotted = runCommand(
       {TERVIX_PLOT_BINARY, (SOURCE_DIR / "examples" / "campanha.dat").string(),
        folder.string()},
@@ -132,7 +139,8 @@ TEST(BrowserIndex, EveryPlotLoadsAndItsInkIsWhereThePagePutsIt) {
   ASSERT_EQ(dom.status, 0);
   std::vector<ImageBox> boxes = imageBoxes(dom.console);
   std::size_t images = 0;
-  for (std::size_t at = 0; (at = index.find("<img ", at)) != std::string::npos; ++at) {
+  for (std::size_t at = 0; (at = index.find("<img ", at)) != std::string::npos;
+       ++at) {
     ++images;
   }
   ASSERT_EQ(boxes.size(), images) << dom.console.substr(0, 2000);
@@ -141,10 +149,12 @@ TEST(BrowserIndex, EveryPlotLoadsAndItsInkIsWhereThePagePutsIt) {
     EXPECT_TRUE(box.loaded) << box.source << " is a broken image";
   }
 
-  std::filesystem::path shot = std::filesystem::path(directory.path()) / "shot.png";
+  std::filesystem::path shot =
+      std::filesystem::path(directory.path()) / "shot.png";
   ProgramOutcome screenshot = runChromium(
       *chromium, std::filesystem::path(directory.path()) / "profile-shot",
-      {"--screenshot=" + shot.string(), "file://" + (folder / "index.html").string()},
+      {"--screenshot=" + shot.string(),
+       "file://" + (folder / "index.html").string()},
       directory.path());
   ASSERT_EQ(screenshot.status, 0);
   cairo_surface_t* image = cairo_image_surface_create_from_png(shot.c_str());
@@ -156,8 +166,8 @@ TEST(BrowserIndex, EveryPlotLoadsAndItsInkIsWhereThePagePutsIt) {
   auto dark = [&](int x, int y) {
     std::uint32_t pixel;
     std::memcpy(&pixel, pixels + y * stride + x * 4, 4);
-    int luminance = static_cast<int>(((pixel >> 16) & 0xFF) + ((pixel >> 8) & 0xFF) +
-                                     (pixel & 0xFF));
+    int luminance = static_cast<int>(((pixel >> 16) & 0xFF) +
+                                     ((pixel >> 8) & 0xFF) + (pixel & 0xFF));
     return luminance < 3 * 128;
   };
   auto darkShare = [&](int left, int top, int right, int bottom) {
@@ -165,7 +175,8 @@ TEST(BrowserIndex, EveryPlotLoadsAndItsInkIsWhereThePagePutsIt) {
     for (int y = top; y < bottom; ++y) {
       for (int x = left; x < right; ++x, ++all) count += dark(x, y) ? 1 : 0;
     }
-    return all > 0 ? static_cast<double>(count) / static_cast<double>(all) : 0.0;
+    return all > 0 ? static_cast<double>(count) / static_cast<double>(all)
+                   : 0.0;
   };
   int shown = 0;
   int rightmost = 0;
@@ -175,8 +186,9 @@ TEST(BrowserIndex, EveryPlotLoadsAndItsInkIsWhereThePagePutsIt) {
     rightmost = std::max(rightmost, box.left + box.width);
     SCOPED_TRACE(box.source);
     // A plot is mostly white paper with black lines, symbols and text.
-    double share = darkShare(box.left + 2, box.top + 2, box.left + box.width - 2,
-                             box.top + box.height - 2);
+    double share =
+        darkShare(box.left + 2, box.top + 2, box.left + box.width - 2,
+                  box.top + box.height - 2);
     EXPECT_GT(share, 0.003);
     EXPECT_LT(share, 0.5);
   }

@@ -36,10 +36,10 @@ TEST(Campanha, TheSeededGeneratorGivesTheShippedFile) {
 TEST(Campanha, TervixListsItAsCampanhaLst) {
   ScratchDirectory directory;
   directory.write("campanha.dat", readFile(DATA));
-  ProgramOutcome run = runTervix(
-      {"campanha.lst", "SIT", "BLO", "CIL", "MED", "POL", "AMO", "MRN", "SUS",
-       "ANI", "DIR", "campanha.dat"},
-      directory.path());
+  ProgramOutcome run =
+      runTervix({"campanha.lst", "SIT", "BLO", "CIL", "MED", "POL", "AMO",
+                 "MRN", "SUS", "ANI", "DIR", "campanha.dat"},
+                directory.path());
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.console, "");
   EXPECT_EQ(directory.read("campanha.lst"),
@@ -47,8 +47,8 @@ TEST(Campanha, TervixListsItAsCampanhaLst) {
 }
 
 TEST(Campanha, TheCheckerFindsNothingInIt) {
-  ProgramOutcome check = runCommand({TERVIX_CHECK_BINARY, DATA.string()},
-                                    SOURCE_DIR.string());
+  ProgramOutcome check =
+      runCommand({TERVIX_CHECK_BINARY, DATA.string()}, SOURCE_DIR.string());
   EXPECT_EQ(check.status, 0);
   EXPECT_NE(check.console.find(": 0 errors, 0 warnings, 0 notes\n"),
             std::string::npos)
@@ -73,17 +73,17 @@ TEST(Campanha, HasTheShapeItsModelStates) {
       ASSERT_EQ(data[i - 1], '\r') << i;
     }
   }
-  for (const char* tag : {"COL,", "SIT,", "BLO,", "BPB,", "CIL,", "BPC,", "MED,",
-                          "AMO,", "LAV,", "SUS,", "ANI,", "DIR,"}) {
+  for (const char* tag : {"COL,", "SIT,", "BLO,", "BPB,", "CIL,", "BPC,",
+                          "MED,", "AMO,", "LAV,", "SUS,", "ANI,", "DIR,"}) {
     EXPECT_NE(("\n" + data).find(std::string("\n") + tag), std::string::npos)
         << tag;
   }
   MemoryPlatform platform;
   platform.files["C.DAT"] = data;
   Shape shape;
-  ASSERT_FALSE(walkCollection(platform, platform.openForReading("C.DAT").handle,
-                              &shape)
-                   .has_value());
+  ASSERT_FALSE(
+      walkCollection(platform, platform.openForReading("C.DAT").handle, &shape)
+          .has_value());
   ASSERT_GE(shape.sites.size(), 5u);
   ASSERT_LE(shape.sites.size(), 8u);
   std::size_t reversed = 0;

@@ -42,9 +42,7 @@ class DroppedListing : public Platform {
   WriteResult writeBytes(FileHandle, const char*, std::size_t size) override {
     return {size, std::nullopt};
   }
-  std::optional<FailureKind> close(FileHandle) override {
-    return std::nullopt;
-  }
+  std::optional<FailureKind> close(FileHandle) override { return std::nullopt; }
   void writeConsole(std::string_view) override {}
   bool isConsoleWatched() override { return false; }
   void waitForKey() override {}
@@ -141,14 +139,14 @@ class Grouping {
     site_.directions.push_back(
         {direction, record.mad,
          inSample_ ? sample_.label
-                 : context.collectionCode + context.sampleLabelMemo.label});
+                   : context.collectionCode + context.sampleLabelMemo.label});
   }
 
   void addMean(const MeanDirectionRecord& record) {
     site_.means.push_back({{record.declination, record.inclination},
-                            record.mad,
-                            {record.pole.latitude, record.pole.longitude},
-                            record.trailingText});
+                           record.mad,
+                           {record.pole.latitude, record.pole.longitude},
+                           record.trailingText});
   }
 
   CollectionVisitor* visitor_;

@@ -83,8 +83,8 @@ struct ReadingStop {
   // when the stop came from a value worked out from it); blanks in front of
   // a field are not skipped yet.
   std::uint64_t offset = 0;
-  std::string tag;             // the record's, upper-cased
-  bool fieldFailed = false;    // the stop came in a request of the record
+  std::string tag;               // the record's, upper-cased
+  bool fieldFailed = false;      // the stop came in a request of the record
   bool endOfFileBlanks = false;  // the file ends in blanks after a line end
 };
 

@@ -47,21 +47,24 @@ std::optional<ReadingStop> walk(std::string_view data,
 constexpr std::string_view AMO_FIELDS = ",2.2,10.8,KLY3,JR6,10,3,XXX,0,0\r\n";
 
 TEST(Collection, SitesAndSamplesAsTervixLeavesThem) {
-  std::string data = "COL,SG,1,Titulo\r\n"
-                     "SIT,2,1,1,1,-23,0,0,-46,0,0,0,0\r\n"
-                     "BLO,12,1,9,0,0,10,10,30\r\n"
-                     "AMO,1" + std::string(AMO_FIELDS) +
-                     "LAV,NRM,10,20,2\r\n"
-                     "LAV,5,11,21,1.5\r\n"
-                     "SUS,0,12\r\n"
-                     "DIR,10.5,20.5,1,A\r\n"
-                     "CIL,12A,1,9,0,0,10,10,30\r\n"
-                     "AMO,1" + std::string(AMO_FIELDS) +
-                     "LAV,0.0,12,22,3\r\n"
-                     "DIR,12,22,2,B\r\n"
-                     "MED,11,21,3,X\r\n"
-                     "SIT,2,1,1,1,10,30,0,20,0,0,0,0\r\n"
-                     "DIR,200,-10,1,C\r\n";
+  std::string data =
+      "COL,SG,1,Titulo\r\n"
+      "SIT,2,1,1,1,-23,0,0,-46,0,0,0,0\r\n"
+      "BLO,12,1,9,0,0,10,10,30\r\n"
+      "AMO,1" +
+      std::string(AMO_FIELDS) +
+      "LAV,NRM,10,20,2\r\n"
+      "LAV,5,11,21,1.5\r\n"
+      "SUS,0,12\r\n"
+      "DIR,10.5,20.5,1,A\r\n"
+      "CIL,12A,1,9,0,0,10,10,30\r\n"
+      "AMO,1" +
+      std::string(AMO_FIELDS) +
+      "LAV,0.0,12,22,3\r\n"
+      "DIR,12,22,2,B\r\n"
+      "MED,11,21,3,X\r\n"
+      "SIT,2,1,1,1,10,30,0,20,0,0,0,0\r\n"
+      "DIR,200,-10,1,C\r\n";
   Collected collected;
   ASSERT_FALSE(walk(data, &collected).has_value());
 
@@ -132,8 +135,8 @@ TEST_P(StopReport, SaysWhereAndWhyAsTheCheckerDoes) {
   const ReportCase& c = GetParam();
   MemoryPlatform platform;
   platform.files["D.DAT"] = std::string(c.data);
-  std::optional<ReadingStop> stop =
-      walkCollection(platform, platform.openForReading("D.DAT").handle, nullptr);
+  std::optional<ReadingStop> stop = walkCollection(
+      platform, platform.openForReading("D.DAT").handle, nullptr);
   ASSERT_TRUE(stop.has_value());
   std::optional<TextPosition> position =
       positionInFile(platform, "D.DAT", stop->offset, !stop->endOfFileBlanks);
@@ -171,8 +174,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(StopPosition, CountsLinesAsTheCheckerDoes) {
   // LF ends a line, CR does not; a field begins behind its blanks.
-  const std::string data = "COL,A\r\n\nSIT,  1\rX\n  \n" + readFile(
-      SOURCE_DIR / "examples" / "colecao.dat").substr(0, 300);
+  const std::string data =
+      "COL,A\r\n\nSIT,  1\rX\n  \n" +
+      readFile(SOURCE_DIR / "examples" / "colecao.dat").substr(0, 300);
   MemoryPlatform platform;
   platform.files["D.DAT"] = data;
   TextPositions positions(data);
@@ -199,13 +203,14 @@ void expectAgreementWithTervix(const std::string& data) {
   std::optional<ReadingStop> stop = walk(data, nullptr);
   MemoryPlatform platform;
   platform.files["DADOS.DAT"] = data;
-  RunOutcome tervix =
-      runOn(platform, "SAIDA.LST SIT BLO CIL MED POL AMO MRN SUS ANI DIR "
-                      "DADOS.DAT");
+  RunOutcome tervix = runOn(platform,
+                            "SAIDA.LST SIT BLO CIL MED POL AMO MRN SUS ANI DIR "
+                            "DADOS.DAT");
   ASSERT_EQ(stop.has_value(), tervix.status == 1) << visible(tervix.console);
   if (stop) {
-    EXPECT_EQ(visible(tervix.console.substr(0, tervix.console.find("\r\n", 2) + 2)),
-              visible(failureReport(stop->failure.kind, stop->failure.site)));
+    EXPECT_EQ(
+        visible(tervix.console.substr(0, tervix.console.find("\r\n", 2) + 2)),
+        visible(failureReport(stop->failure.kind, stop->failure.site)));
   }
 }
 

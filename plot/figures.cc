@@ -92,9 +92,9 @@ class Canvas {
   }
 
   void font(double size, bool bold = false) {
-    cairo_select_font_face(cr_, FONT, CAIRO_FONT_SLANT_NORMAL,
-                           bold ? CAIRO_FONT_WEIGHT_BOLD
-                                : CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_select_font_face(
+        cr_, FONT, CAIRO_FONT_SLANT_NORMAL,
+        bold ? CAIRO_FONT_WEIGHT_BOLD : CAIRO_FONT_WEIGHT_NORMAL);
     cairo_set_font_size(cr_, size);
   }
 
@@ -129,8 +129,12 @@ class Canvas {
              std::vector<Box>& taken) {
     constexpr double GAP = 5.0;
     const std::array<std::pair<double, double>, 6> places = {
-        {{GAP, -GAP}, {GAP, GAP + 6.0}, {-GAP, -GAP}, {-GAP, GAP + 6.0},
-         {GAP + 2.0, 3.0}, {-GAP - 2.0, 3.0}}};
+        {{GAP, -GAP},
+         {GAP, GAP + 6.0},
+         {-GAP, -GAP},
+         {-GAP, GAP + 6.0},
+         {GAP + 2.0, 3.0},
+         {-GAP - 2.0, 3.0}}};
     for (auto [dx, dy] : places) {
       Align align = dx > 0 ? Align::LEFT : Align::RIGHT;
       Box box = textBox(x + dx, y + dy, text, align);
@@ -232,8 +236,12 @@ class Canvas {
 // Net coordinates (unit radius, y up) to the page.
 struct NetFrame {
   NetLayout layout;
-  double x(PlotPoint p) const { return layout.centreX + layout.radius * dbl(p.x); }
-  double y(PlotPoint p) const { return layout.centreY - layout.radius * dbl(p.y); }
+  double x(PlotPoint p) const {
+    return layout.centreX + layout.radius * dbl(p.x);
+  }
+  double y(PlotPoint p) const {
+    return layout.centreY - layout.radius * dbl(p.y);
+  }
 };
 
 // The equal-area net: its rim with a tick every 10 degrees, longer ones at
@@ -255,8 +263,7 @@ void drawNet(Canvas& canvas, const NetLayout& net, bool cardinals) {
   canvas.text(net.centreX, net.centreY - net.radius - 6.0, "N", Align::CENTRE);
   canvas.font(SMALL_SIZE);
   canvas.text(net.centreX + net.radius + 5.0, net.centreY + 3.0, "E");
-  canvas.text(net.centreX, net.centreY + net.radius + 12.0, "S",
-              Align::CENTRE);
+  canvas.text(net.centreX, net.centreY + net.radius + 12.0, "S", Align::CENTRE);
   canvas.text(net.centreX - net.radius - 5.0, net.centreY + 3.0, "W",
               Align::RIGHT);
 }
@@ -277,7 +284,8 @@ void drawSmallCircle(Canvas& canvas, const NetFrame& frame, Direction centre,
   std::size_t start = 0;
   while (start < circle.size() &&
          isLowerHemisphere(circle[start]) ==
-             isLowerHemisphere(circle[(start + circle.size() - 1) % circle.size()])) {
+             isLowerHemisphere(
+                 circle[(start + circle.size() - 1) % circle.size()])) {
     ++start;
   }
   if (start == circle.size()) start = 0;  // all in one hemisphere
@@ -290,7 +298,8 @@ void drawSmallCircle(Canvas& canvas, const NetFrame& frame, Direction centre,
     PlotPoint first = equalAreaPoint(circle[(start + k) % count]);
     cairo_move_to(cr, frame.x(first), frame.y(first));
     ++k;
-    while (k < count && isLowerHemisphere(circle[(start + k) % count]) == lower) {
+    while (k < count &&
+           isLowerHemisphere(circle[(start + k) % count]) == lower) {
       PlotPoint p = equalAreaPoint(circle[(start + k) % count]);
       cairo_line_to(cr, frame.x(p), frame.y(p));
       ++k;
@@ -351,7 +360,7 @@ void titles(Canvas& canvas, FigureSize size, const std::string& title,
 }
 
 void drawSite(cairo_t* cr, const SiteFigure& figure,
-          std::vector<DrawnText>* texts) {
+              std::vector<DrawnText>* texts) {
   Canvas canvas(cr, texts);
   canvas.background(SITE_SIZE);
   titles(canvas, SITE_SIZE, figure.title, figure.subtitle);
@@ -394,8 +403,9 @@ void drawSite(cairo_t* cr, const SiteFigure& figure,
                     degrees(f.mean.inclination) + ", \u03B195 " + alpha +
                     " (solid circle)");
     legend.note("N " + std::to_string(f.n) + ", R " + fixed(f.r, 4) + ", k " +
-                (std::isinf(f.k) ? std::string("infinite (identical directions)")
-                                 : compact(f.k)));
+                (std::isinf(f.k)
+                     ? std::string("infinite (identical directions)")
+                     : compact(f.k)));
   } else {
     legend.note(n == 0 ? "no DIR record: no statistics"
                        : "fewer than two DIR directions: no statistics");
@@ -414,12 +424,12 @@ void drawSite(cairo_t* cr, const SiteFigure& figure,
   }
   if (figure.dipole) {
     Direction dipole = *figure.dipole;
-    legend.item(Shape::STAR, isLowerHemisphere(dipole), 11.0,
-                "axial dipole at the site, D 0\u00B0 I " +
-                    degrees(dipole.inclination));
-    legend.item(Shape::STAR, isLowerHemisphere(antipode(dipole)), 11.0,
-                "its antipode, D 180\u00B0 I " +
-                    degrees(antipode(dipole).inclination));
+    legend.item(
+        Shape::STAR, isLowerHemisphere(dipole), 11.0,
+        "axial dipole at the site, D 0\u00B0 I " + degrees(dipole.inclination));
+    legend.item(
+        Shape::STAR, isLowerHemisphere(antipode(dipole)), 11.0,
+        "its antipode, D 180\u00B0 I " + degrees(antipode(dipole).inclination));
   }
   if (figure.leftOut > 0) {
     legend.note(std::to_string(figure.leftOut) +
@@ -438,7 +448,10 @@ double niceStep(double span) {
   double raw = span / 5.0;
   double power = std::pow(10.0, std::floor(std::log10(raw)));
   double fraction = raw / power;
-  double nice = fraction < 1.5 ? 1.0 : fraction < 3.5 ? 2.0 : fraction < 7.5 ? 5.0 : 10.0;
+  double nice = fraction < 1.5   ? 1.0
+                : fraction < 3.5 ? 2.0
+                : fraction < 7.5 ? 5.0
+                                 : 10.0;
   return nice * power;
 }
 
@@ -478,10 +491,10 @@ void drawZijderveld(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
   // One scale for both axes, so that the diagram keeps the true angles.
   double scale = std::min(spanX > 0 ? usableW / spanX : usableW / spanY,
                           spanY > 0 ? usableH / spanY : usableH / spanX);
-  double originX = box.left + MARGIN + (usableW - spanX * scale) / 2.0 -
-                   minX * scale;
-  double originY = box.top + MARGIN + (usableH - spanY * scale) / 2.0 -
-                   minY * scale;
+  double originX =
+      box.left + MARGIN + (usableW - spanX * scale) / 2.0 - minX * scale;
+  double originY =
+      box.top + MARGIN + (usableH - spanY * scale) / 2.0 - minY * scale;
   auto sx = [&](long double value) { return originX + dbl(value) * scale; };
   auto sy = [&](long double value) { return originY + dbl(value) * scale; };
 
@@ -495,8 +508,10 @@ void drawZijderveld(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
     if (k == 0) continue;
     double x = originX + k * tick * scale;
     double y = originY + k * tick * scale;
-    if (x > left && x < right) canvas.line(x, originY - 2.5, x, originY + 2.5, 0.6);
-    if (y > top && y < bottom) canvas.line(originX - 2.5, y, originX + 2.5, y, 0.6);
+    if (x > left && x < right)
+      canvas.line(x, originY - 2.5, x, originY + 2.5, 0.6);
+    if (y > top && y < bottom)
+      canvas.line(originX - 2.5, y, originX + 2.5, y, 0.6);
   }
   canvas.font(TEXT_SIZE, true);
   canvas.text(right + 2.0, originY + 3.5, "N");
@@ -517,8 +532,10 @@ void drawZijderveld(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
   }
   std::vector<Box> taken;
   for (const Vector3& v : points) {
-    taken.push_back({sx(v.north) - 4, sy(v.east) - 4, sx(v.north) + 4, sy(v.east) + 4});
-    taken.push_back({sx(v.north) - 4, sy(v.down) - 4, sx(v.north) + 4, sy(v.down) + 4});
+    taken.push_back(
+        {sx(v.north) - 4, sy(v.east) - 4, sx(v.north) + 4, sy(v.east) + 4});
+    taken.push_back(
+        {sx(v.north) - 4, sy(v.down) - 4, sx(v.north) + 4, sy(v.down) + 4});
   }
   for (const Vector3& v : points) {
     canvas.symbol(Shape::CIRCLE, sx(v.north), sy(v.down), false, 6.0);
@@ -532,7 +549,8 @@ void drawZijderveld(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
   canvas.font(SMALL_SIZE);
   canvas.text(box.left + 4.0, box.top + box.height + 14.0,
               "filled: horizontal (N\u2013E), open: vertical (N\u2013Down); "
-              "tick " + compact(tick));
+              "tick " +
+                  compact(tick));
   canvas.text(box.left + 4.0, box.top + box.height + 25.0,
               "intensity as in the data file; steps labelled");
 }
@@ -556,7 +574,8 @@ void drawStepNet(Canvas& canvas, const SampleFigure& figure) {
   for (const SampleFigure::Step& step : figure.steps) {
     directionSymbol(canvas, frame, Shape::CIRCLE, step.direction, 6.0);
     PlotPoint p = equalAreaPoint(step.direction);
-    taken.push_back({frame.x(p) - 4, frame.y(p) - 4, frame.x(p) + 4, frame.y(p) + 4});
+    taken.push_back(
+        {frame.x(p) - 4, frame.y(p) - 4, frame.x(p) + 4, frame.y(p) + 4});
   }
   for (const Direction& direction : figure.directions) {
     directionSymbol(canvas, frame, Shape::STAR, direction, 14.0);
@@ -575,7 +594,8 @@ void drawStepNet(Canvas& canvas, const SampleFigure& figure) {
   canvas.font(SMALL_SIZE);
   double y = SAMPLE_NET.centreY + SAMPLE_NET.radius + 30.0;
   double x = SAMPLE_NET.centreX - SAMPLE_NET.radius;
-  canvas.text(x, y, "joined in step order; filled: lower hemisphere, open: upper");
+  canvas.text(x, y,
+              "joined in step order; filled: lower hemisphere, open: upper");
   if (!figure.directions.empty()) {
     canvas.text(x, y + 11.0, "star: the sample's DIR direction");
   }
@@ -608,7 +628,9 @@ void drawDecay(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
   if (maxStep <= minStep) maxStep = minStep + 1.0L;
   double span = dbl(maxStep - minStep);
   double tick = niceStep(span);
-  auto px = [&](long double v) { return x0 + dbl(v - minStep) / span * (x1 - x0); };
+  auto px = [&](long double v) {
+    return x0 + dbl(v - minStep) / span * (x1 - x0);
+  };
   double firstTick = std::ceil(dbl(minStep) / tick) * tick;
   for (double t = firstTick; t <= dbl(maxStep) + tick * 1e-9; t += tick) {
     double x = px(t);
@@ -631,8 +653,8 @@ void drawDecay(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
   auto py = [&](long double j) { return y0 + dbl(j / largest) * (y1 - y0); };
   for (std::size_t i = 0; i + 1 < figure.steps.size(); ++i) {
     canvas.line(px(figure.steps[i].value), py(figure.steps[i].intensity),
-                px(figure.steps[i + 1].value), py(figure.steps[i + 1].intensity),
-                0.9);
+                px(figure.steps[i + 1].value),
+                py(figure.steps[i + 1].intensity), 0.9);
   }
   for (const SampleFigure::Step& step : figure.steps) {
     canvas.symbol(Shape::SQUARE, px(step.value), py(step.intensity), true, 5.0);
@@ -643,7 +665,7 @@ void drawDecay(Canvas& canvas, const SampleFigure& figure, PanelBox box) {
 }
 
 void drawSample(cairo_t* cr, const SampleFigure& figure,
-          std::vector<DrawnText>* texts) {
+                std::vector<DrawnText>* texts) {
   Canvas canvas(cr, texts);
   canvas.background(SAMPLE_SIZE);
   titles(canvas, SAMPLE_SIZE, figure.title, figure.subtitle);
@@ -674,7 +696,7 @@ void drawSample(cairo_t* cr, const SampleFigure& figure,
 }
 
 void drawPoles(cairo_t* cr, const PoleFigure& figure,
-          std::vector<DrawnText>* texts) {
+               std::vector<DrawnText>* texts) {
   Canvas canvas(cr, texts);
   canvas.background(POLE_SIZE);
   titles(canvas, POLE_SIZE, figure.title,
@@ -704,8 +726,9 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure,
     double x = frame.x(rim), y = frame.y(rim);
     double dx = x - net.centreX, dy = y - net.centreY;
     double length = std::hypot(dx, dy);
-    std::string text = lon == 0 ? "0\u00B0" : lon == 180 ? "180\u00B0"
-                                                         : std::to_string(lon) + "\u00B0E";
+    std::string text = lon == 0     ? "0\u00B0"
+                       : lon == 180 ? "180\u00B0"
+                                    : std::to_string(lon) + "\u00B0E";
     canvas.text(x + dx / length * 16.0, y + dy / length * 16.0 + 3.0, text,
                 Align::CENTRE);
   }
@@ -719,13 +742,16 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure,
   std::vector<Box> taken;
   for (const PoleFigure::Entry& entry : figure.poles) {
     PlotPoint p = polarPoint(entry.pole, figure.north);
-    taken.push_back({frame.x(p) - 4, frame.y(p) - 4, frame.x(p) + 4, frame.y(p) + 4});
+    taken.push_back(
+        {frame.x(p) - 4, frame.y(p) - 4, frame.x(p) + 4, frame.y(p) + 4});
   }
   if (figure.mean && figure.mean->alpha95) {
-    Direction centre{figure.mean->mean.declination, figure.mean->mean.inclination};
+    Direction centre{figure.mean->mean.declination,
+                     figure.mean->mean.inclination};
     // Poles are taken as directions of declination = longitude and
     // inclination = latitude; the cone is drawn on the map point by point.
-    std::vector<Direction> cone = smallCircle(centre, *figure.mean->alpha95, 180);
+    std::vector<Direction> cone =
+        smallCircle(centre, *figure.mean->alpha95, 180);
     cairo_set_line_width(c, 1.4);
     for (std::size_t i = 0; i < cone.size(); ++i) {
       const Direction& d = cone[i];
@@ -740,11 +766,12 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure,
     cairo_stroke(c);
   }
   if (figure.mean) {
-    PlotPoint p = polarPoint({figure.mean->mean.inclination,
-                              figure.mean->mean.declination},
-                             figure.north);
+    PlotPoint p = polarPoint(
+        {figure.mean->mean.inclination, figure.mean->mean.declination},
+        figure.north);
     canvas.symbol(Shape::DIAMOND, frame.x(p), frame.y(p), true, 12.0);
-    taken.push_back({frame.x(p) - 6, frame.y(p) - 6, frame.x(p) + 6, frame.y(p) + 6});
+    taken.push_back(
+        {frame.x(p) - 6, frame.y(p) - 6, frame.x(p) + 6, frame.y(p) + 6});
   }
   for (const PoleFigure::Entry& entry : figure.poles) {
     bool here = figure.north ? entry.pole.latitude >= 0.0L
@@ -776,8 +803,7 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure,
     std::string a95 = m.alpha95 ? degrees(*m.alpha95) : "undefined";
     legend.item(Shape::DIAMOND, true, 10.0,
                 "mean pole lat " + degrees(m.mean.inclination) + " lon " +
-                    degrees(m.mean.declination) + ", A95 " + a95 +
-                    " (circle)");
+                    degrees(m.mean.declination) + ", A95 " + a95 + " (circle)");
     legend.note("N " + std::to_string(m.n) + ", K " +
                 (std::isinf(m.k) ? std::string("infinite") : compact(m.k)) +
                 "; poles of the other hemisphere taken by their antipodes");
@@ -786,7 +812,8 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure,
                                         : "no mean pole");
   }
   if (figure.leftOut > 0) {
-    legend.note(std::to_string(figure.leftOut) + " pole(s) left out: not a number");
+    legend.note(std::to_string(figure.leftOut) +
+                " pole(s) left out: not a number");
   }
 }
 

@@ -28,10 +28,10 @@ struct NetLayout {
 
 // A site's DIR directions, its stored means and their statistics.
 struct SiteFigure {
-  std::string title;     // "Site 2"
-  std::string subtitle;  // record, position, tervix's values
+  std::string title;                  // "Site 2"
+  std::string subtitle;               // record, position, tervix's values
   std::vector<Direction> directions;  // those that can be drawn
-  std::size_t leftOut = 0;  // DIR directions that cannot be drawn
+  std::size_t leftOut = 0;            // DIR directions that cannot be drawn
   struct Mean {
     Direction direction;
     long double mad = 0.0L;
@@ -57,8 +57,8 @@ struct SampleFigure {
     Direction direction;
     long double intensity = 0.0L;
   };
-  std::vector<Step> steps;      // those that can be drawn, in file order
-  std::size_t leftOut = 0;      // steps that cannot be drawn
+  std::vector<Step> steps;            // those that can be drawn, in file order
+  std::size_t leftOut = 0;            // steps that cannot be drawn
   std::vector<Direction> directions;  // the sample's DIR records
 };
 

@@ -62,9 +62,10 @@ std::vector<SvgSymbol> symbolsOf(std::string_view svg) {
       minY = std::min(minY, n[i + 1]);
       maxY = std::max(maxY, n[i + 1]);
     }
-    symbols.push_back({style.find("fill:rgb(0%,0%,0%)") != std::string_view::npos,
-                       d.find('C') != std::string_view::npos, (minX + maxX) / 2,
-                       (minY + maxY) / 2, maxX - minX});
+    symbols.push_back(
+        {style.find("fill:rgb(0%,0%,0%)") != std::string_view::npos,
+         d.find('C') != std::string_view::npos, (minX + maxX) / 2,
+         (minY + maxY) / 2, maxX - minX});
   }
   return symbols;
 }
@@ -77,7 +78,8 @@ struct Glyph {
 std::vector<Glyph> glyphsOf(std::string_view svg) {
   std::vector<Glyph> glyphs;
   std::size_t at = 0;
-  while ((at = svg.find("<use xlink:href=\"#glyph", at)) != std::string_view::npos) {
+  while ((at = svg.find("<use xlink:href=\"#glyph", at)) !=
+         std::string_view::npos) {
     std::size_t x = svg.find(" x=\"", at) + 4;
     std::size_t y = svg.find(" y=\"", at) + 4;
     glyphs.push_back({std::strtod(svg.data() + x, nullptr),
@@ -95,12 +97,16 @@ void expectText(const std::vector<DrawnText>& texts, std::string_view svg,
                             [&](const DrawnText& t) { return t.text == text; });
   ASSERT_NE(drawn, texts.end());
   std::vector<Glyph> glyphs = glyphsOf(svg);
-  EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(), [&](const Glyph& g) {
-    return std::fabs(g.x - drawn->x) < 1.0 && std::fabs(g.y - drawn->y) < TENTH;
-  })) << "no glyph at " << drawn->x << "," << drawn->y;
+  EXPECT_TRUE(std::any_of(glyphs.begin(), glyphs.end(),
+                          [&](const Glyph& g) {
+                            return std::fabs(g.x - drawn->x) < 1.0 &&
+                                   std::fabs(g.y - drawn->y) < TENTH;
+                          }))
+      << "no glyph at " << drawn->x << "," << drawn->y;
 }
 
-bool hasTextStarting(const std::vector<DrawnText>& texts, std::string_view start) {
+bool hasTextStarting(const std::vector<DrawnText>& texts,
+                     std::string_view start) {
   return std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) {
     return t.text.starts_with(start);
   });
@@ -127,9 +133,11 @@ std::vector<SvgSymbol> onNet(const std::vector<SvgSymbol>& symbols,
 
 void expectSymbolAt(const std::vector<SvgSymbol>& symbols, SvgSymbol expected,
                     bool filled) {
-  auto match = std::find_if(symbols.begin(), symbols.end(), [&](const SvgSymbol& s) {
-    return std::fabs(s.x - expected.x) < TENTH && std::fabs(s.y - expected.y) < TENTH;
-  });
+  auto match =
+      std::find_if(symbols.begin(), symbols.end(), [&](const SvgSymbol& s) {
+        return std::fabs(s.x - expected.x) < TENTH &&
+               std::fabs(s.y - expected.y) < TENTH;
+      });
   ASSERT_NE(match, symbols.end()) << expected.x << "," << expected.y;
   EXPECT_EQ(match->filled, filled);
 }
@@ -139,10 +147,15 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
   site.ordinal = 1;
   site.number = 7.0f;
   site.dipoleInclination = 45.0f;
-  const std::vector<Direction> directions = {
-      {30.0L, 45.0L}, {200.0L, 10.0L}, {100.0L, -60.0L}, {300.0L, -5.0L}, {5.0L, 0.0L}};
-  for (const Direction& d : directions) site.directions.push_back({d, 2.0f, "X1-1"});
-  site.directions.push_back({{10.0L, 120.0L}, 2.0f, "X1-2"});  // cannot be drawn
+  const std::vector<Direction> directions = {{30.0L, 45.0L},
+                                             {200.0L, 10.0L},
+                                             {100.0L, -60.0L},
+                                             {300.0L, -5.0L},
+                                             {5.0L, 0.0L}};
+  for (const Direction& d : directions)
+    site.directions.push_back({d, 2.0f, "X1-1"});
+  site.directions.push_back(
+      {{10.0L, 120.0L}, 2.0f, "X1-2"});  // cannot be drawn
   site.means.push_back({{35.0L, 40.0L}, 5.0f, {80.0L, 10.0L}, "T"});
   site.means.push_back({{35.0L, -91.0L}, 5.0f, {80.0L, 10.0L}, "U"});
   SiteFigure figure = siteFigure(site);
@@ -157,7 +170,8 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
   ASSERT_EQ(circles.size(), directions.size());
   for (const Direction& d : directions) {
     SCOPED_TRACE(static_cast<double>(d.declination));
-    expectSymbolAt(circles, expectedAt(net, equalAreaPoint(d)), isLowerHemisphere(d));
+    expectSymbolAt(circles, expectedAt(net, equalAreaPoint(d)),
+                   isLowerHemisphere(d));
   }
   // The Fisher mean, the stored mean and the dipole with its antipode.
   ASSERT_TRUE(figure.fisher.has_value());
@@ -167,7 +181,8 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
                  isLowerHemisphere(figure.fisher->mean));
   std::vector<SvgSymbol> squares = onNet(symbols, net, false, 6.0);
   ASSERT_EQ(squares.size(), 1u);
-  expectSymbolAt(squares, expectedAt(net, equalAreaPoint({35.0L, 40.0L})), true);
+  expectSymbolAt(squares, expectedAt(net, equalAreaPoint({35.0L, 40.0L})),
+                 true);
   // The dipole and its antipode: two stars, filled below, open above.
   std::vector<SvgSymbol> stars;
   for (const SvgSymbol& s : symbols) {
@@ -184,11 +199,13 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
   EXPECT_TRUE(hasTextStarting(texts, "DIR directions, N 5 "));
   EXPECT_TRUE(hasTextStarting(texts, "1 DIR direction(s) left out"));
   EXPECT_TRUE(hasTextStarting(texts, "1 MED mean(s) left out"));
-  EXPECT_TRUE(hasTextStarting(texts, "stored mean (MED) D 35.0\u00B0 I 40.0\u00B0, MAD 5.0\u00B0"));
+  EXPECT_TRUE(hasTextStarting(
+      texts, "stored mean (MED) D 35.0\u00B0 I 40.0\u00B0, MAD 5.0\u00B0"));
   EXPECT_TRUE(hasTextStarting(texts, "angle between stored and Fisher mean "));
 }
 
-TEST(SiteFigureSvg, FewerThanTwoDirectionsGivePointsAndANoteInsteadOfStatistics) {
+TEST(SiteFigureSvg,
+     FewerThanTwoDirectionsGivePointsAndANoteInsteadOfStatistics) {
   SiteData site;
   site.number = 3.0f;
   site.latitude = 95.0f;
@@ -198,7 +215,8 @@ TEST(SiteFigureSvg, FewerThanTwoDirectionsGivePointsAndANoteInsteadOfStatistics)
   std::vector<DrawnText> texts;
   std::string svg = renderSiteFigure(figure, ImageFormat::SVG, &texts);
   EXPECT_EQ(onNet(symbolsOf(svg), siteNetLayout(), true, 6.5).size(), 1u);
-  EXPECT_TRUE(hasTextStarting(texts, "fewer than two DIR directions: no statistics"));
+  EXPECT_TRUE(
+      hasTextStarting(texts, "fewer than two DIR directions: no statistics"));
   EXPECT_TRUE(hasTextStarting(texts, "no MED record"));
   EXPECT_TRUE(hasTextStarting(texts, "latitude beyond \u00B190 as read"));
 
@@ -235,7 +253,8 @@ TEST(SampleFigureSvg, VectorDiagramOnOneScaleAndStepsOnTheNet) {
   // (north, down) of a step share their x; one scale on both axes.
   std::vector<SvgSymbol> horizontal, vertical;
   for (const SvgSymbol& s : symbols) {
-    if (s.curved && std::fabs(s.width - 6.0) < TENTH && s.x < 360.0 && s.y < 420.0) {
+    if (s.curved && std::fabs(s.width - 6.0) < TENTH && s.x < 360.0 &&
+        s.y < 420.0) {
       (s.filled ? horizontal : vertical).push_back(s);
     }
   }
@@ -262,13 +281,15 @@ TEST(SampleFigureSvg, VectorDiagramOnOneScaleAndStepsOnTheNet) {
   // The origin, where the axes cross, is where the components vanish.
   double originX = horizontal[0].x - static_cast<double>(v[0].north) * scale;
   double originY = horizontal[0].y - static_cast<double>(v[0].east) * scale;
-  EXPECT_NEAR(vertical[0].y - static_cast<double>(v[0].down) * scale, originY, TENTH);
+  EXPECT_NEAR(vertical[0].y - static_cast<double>(v[0].down) * scale, originY,
+              TENTH);
   expectText(texts, svg, "N");
   expectText(texts, svg, "S");
   expectText(texts, svg, "W, Up");
   expectText(texts, svg, "E, Down");
-  auto axisLabel = std::find_if(texts.begin(), texts.end(),
-                                [](const DrawnText& t) { return t.text == "N"; });
+  auto axisLabel =
+      std::find_if(texts.begin(), texts.end(),
+                   [](const DrawnText& t) { return t.text == "N"; });
   EXPECT_NEAR(axisLabel->y, originY + 3.5, TENTH);
   EXPECT_GT(axisLabel->x, originX);
   for (const char* label : {"NRM", "10", "20", "40"}) {
@@ -306,7 +327,8 @@ TEST(SampleFigureSvg, WhatCannotBeDrawnGivesANoteNeverAnEmptyFile) {
        {{"0", 0.0L, {10.0L, 20.0L}, 0.0L}, {"5", 5.0L, {12.0L, 22.0L}, 0.0L}},
        "no intensity above 0"},
       {"SteepInclination",
-       {{"0", 0.0L, {10.0L, 95.0L}, 1.0L}, {"5", 5.0L, {12.0L, 22.0L}, 0.5L},
+       {{"0", 0.0L, {10.0L, 95.0L}, 1.0L},
+        {"5", 5.0L, {12.0L, 22.0L}, 0.5L},
         {"9", 9.0L, {12.0L, 22.0L}, 0.2L}},
        "1 step(s) left out"},
   };
@@ -316,19 +338,21 @@ TEST(SampleFigureSvg, WhatCannotBeDrawnGivesANoteNeverAnEmptyFile) {
     std::vector<DrawnText> texts;
     std::string svg = renderSampleFigure(figure, ImageFormat::SVG, &texts);
     EXPECT_TRUE(svg.ends_with("</svg>\n"));
-    EXPECT_TRUE(hasTextStarting(texts, c.note) ||
-                std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) {
-                  return t.text.find(c.note) != std::string::npos;
-                }));
-    EXPECT_TRUE(renderSampleFigure(figure, ImageFormat::PNG).starts_with("\x89PNG"));
-    EXPECT_TRUE(renderSampleFigure(figure, ImageFormat::PDF).starts_with("%PDF"));
+    EXPECT_TRUE(
+        hasTextStarting(texts, c.note) ||
+        std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) {
+          return t.text.find(c.note) != std::string::npos;
+        }));
+    EXPECT_TRUE(
+        renderSampleFigure(figure, ImageFormat::PNG).starts_with("\x89PNG"));
+    EXPECT_TRUE(
+        renderSampleFigure(figure, ImageFormat::PDF).starts_with("%PDF"));
   }
 }
 
 TEST(PoleFigureSvg, PolesOnTheHemisphereOfMostWithTheOthersByTheirAntipodes) {
-  const std::vector<SitePole> poles = {{{80.0L, 30.0L}, "1"},
-                                       {{70.0L, 200.0L}, "2"},
-                                       {{-75.0L, 100.0L}, "3"}};
+  const std::vector<SitePole> poles = {
+      {{80.0L, 30.0L}, "1"}, {{70.0L, 200.0L}, "2"}, {{-75.0L, 100.0L}, "3"}};
   PoleFigure figure = poleFigure(poles);
   EXPECT_TRUE(figure.north);
   ASSERT_TRUE(figure.mean.has_value());
@@ -338,16 +362,21 @@ TEST(PoleFigureSvg, PolesOnTheHemisphereOfMostWithTheOthersByTheirAntipodes) {
   const NetLayout net = poleNetLayout();
   std::vector<SvgSymbol> circles = onNet(symbolsOf(svg), net, true, 7.0);
   ASSERT_EQ(circles.size(), 3u);
-  expectSymbolAt(circles, expectedAt(net, polarPoint({80.0L, 30.0L}, true)), true);
-  expectSymbolAt(circles, expectedAt(net, polarPoint({70.0L, 200.0L}, true)), true);
-  expectSymbolAt(circles, expectedAt(net, polarPoint({75.0L, 280.0L}, true)), false);
-  for (const char* label : {"1", "2", "3", "0\u00B0", "90\u00B0E", "180\u00B0"}) {
+  expectSymbolAt(circles, expectedAt(net, polarPoint({80.0L, 30.0L}, true)),
+                 true);
+  expectSymbolAt(circles, expectedAt(net, polarPoint({70.0L, 200.0L}, true)),
+                 true);
+  expectSymbolAt(circles, expectedAt(net, polarPoint({75.0L, 280.0L}, true)),
+                 false);
+  for (const char* label :
+       {"1", "2", "3", "0\u00B0", "90\u00B0E", "180\u00B0"}) {
     expectText(texts, svg, label);
   }
   EXPECT_TRUE(hasTextStarting(texts, "mean pole lat "));
 
   // Most poles in the south: the south map.
-  EXPECT_FALSE(poleFigure({{{-80.0L, 0.0L}, "1"}, {{-60.0L, 0.0L}, "2"}}).north);
+  EXPECT_FALSE(
+      poleFigure({{{-80.0L, 0.0L}, "1"}, {{-60.0L, 0.0L}, "2"}}).north);
 }
 
 }  // namespace

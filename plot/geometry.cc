@@ -74,7 +74,8 @@ std::vector<Direction> smallCircle(Direction centre, long double radius,
   // circle's plane.
   Vector3 c = unitVector(centre);
   Vector3 a = unitVector({centre.declination, centre.inclination - 90.0L});
-  Vector3 b{c.east * a.down - c.down * a.east, c.down * a.north - c.north * a.down,
+  Vector3 b{c.east * a.down - c.down * a.east,
+            c.down * a.north - c.north * a.down,
             c.north * a.east - c.east * a.north};
   long double cosR = std::cos(radius * RAD);
   long double sinR = std::sin(radius * RAD);
@@ -133,7 +134,8 @@ std::optional<FisherStatistics> fisherStatistics(
 }
 
 PlotPoint polarPoint(PolePosition pole, bool north) {
-  long double colatitude = north ? 90.0L - pole.latitude : 90.0L + pole.latitude;
+  long double colatitude =
+      north ? 90.0L - pole.latitude : 90.0L + pole.latitude;
   long double r = std::sqrt(2.0L) * std::sin(colatitude * RAD / 2.0L);
   long double lon = pole.longitude * RAD;
   return north ? PlotPoint{r * std::sin(lon), -r * std::cos(lon)}

@@ -9,7 +9,6 @@
 namespace tervix {
 namespace {
 
-
 struct RadiusCase {
   long double inclination;
   long double radius;
@@ -69,9 +68,12 @@ TEST(Zijderveld, ComponentsOfKnownVectors) {
   for (const ComponentCase& c : CASES) {
     SCOPED_TRACE(static_cast<double>(c.direction.declination));
     Vector3 v = components(c.direction, c.intensity);
-    EXPECT_NEAR(static_cast<double>(v.north), static_cast<double>(c.expected.north), 1e-15);
-    EXPECT_NEAR(static_cast<double>(v.east), static_cast<double>(c.expected.east), 1e-15);
-    EXPECT_NEAR(static_cast<double>(v.down), static_cast<double>(c.expected.down), 1e-15);
+    EXPECT_NEAR(static_cast<double>(v.north),
+                static_cast<double>(c.expected.north), 1e-15);
+    EXPECT_NEAR(static_cast<double>(v.east),
+                static_cast<double>(c.expected.east), 1e-15);
+    EXPECT_NEAR(static_cast<double>(v.down),
+                static_cast<double>(c.expected.down), 1e-15);
   }
 }
 
@@ -87,7 +89,8 @@ TEST(Fisher, ThreeHorizontalDirectionsTenDegreesApart) {
   EXPECT_NEAR(static_cast<double>(f->k), 65.82304782193025, 1e-9);
   ASSERT_TRUE(f->alpha95.has_value());
   EXPECT_NEAR(static_cast<double>(*f->alpha95), 15.318141487002453, 1e-9);
-  EXPECT_NEAR(static_cast<double>(angleBetween(f->mean, {0.0L, 0.0L})), 0.0, 1e-12);
+  EXPECT_NEAR(static_cast<double>(angleBetween(f->mean, {0.0L, 0.0L})), 0.0,
+              1e-12);
 }
 
 TEST(Fisher, FourDirectionsOfATypicalSite) {
@@ -98,8 +101,10 @@ TEST(Fisher, FourDirectionsOfATypicalSite) {
   EXPECT_NEAR(static_cast<double>(f->r), 3.95553356740075, 1e-12);
   EXPECT_NEAR(static_cast<double>(f->k), 67.46662200310159, 1e-8);
   EXPECT_NEAR(static_cast<double>(*f->alpha95), 11.267032052296521, 1e-9);
-  EXPECT_NEAR(static_cast<double>(f->mean.declination), 5.1086304060200005, 1e-10);
-  EXPECT_NEAR(static_cast<double>(f->mean.inclination), 46.76876435045875, 1e-10);
+  EXPECT_NEAR(static_cast<double>(f->mean.declination), 5.1086304060200005,
+              1e-10);
+  EXPECT_NEAR(static_cast<double>(f->mean.inclination), 46.76876435045875,
+              1e-10);
 }
 
 TEST(Fisher, IdenticalDirectionsHaveInfinitePrecisionAndNoCone) {
@@ -119,9 +124,9 @@ TEST(Fisher, TooFewOrOppositeDirectionsGiveNoStatistics) {
   EXPECT_FALSE(
       fisherStatistics(std::vector<Direction>{{10.0L, 20.0L}}).has_value());
   // Opposite directions sum to nothing: no mean.
-  EXPECT_FALSE(fisherStatistics(std::vector<Direction>{{0.0L, 30.0L},
-                                                       {180.0L, -30.0L}})
-                   .has_value());
+  EXPECT_FALSE(
+      fisherStatistics(std::vector<Direction>{{0.0L, 30.0L}, {180.0L, -30.0L}})
+          .has_value());
   // Two directions 120 degrees apart: R = 1, and the cone would be wider
   // than the sphere.
   std::optional<FisherStatistics> wide =
@@ -136,8 +141,8 @@ TEST(Directions, AnglesAntipodesAndSmallCircles) {
               90.0, 1e-12);
   EXPECT_NEAR(static_cast<double>(angleBetween({0.0L, 0.0L}, {0.001L, 0.0L})),
               0.001, 1e-12);
-  EXPECT_NEAR(static_cast<double>(angleBetween({30.0L, 40.0L},
-                                               antipode({30.0L, 40.0L}))),
+  EXPECT_NEAR(static_cast<double>(
+                  angleBetween({30.0L, 40.0L}, antipode({30.0L, 40.0L}))),
               180.0, 1e-9);
   Direction anti = antipode({200.0L, -35.0L});
   EXPECT_NEAR(static_cast<double>(anti.declination), 20.0, 1e-15);

@@ -22,8 +22,7 @@ class OutputFolder {
 
   // Writes `bytes` as the file `name` of the folder. False, with `error`,
   // when it cannot; no file of that name is then made or changed.
-  bool write(std::string_view name, std::string_view bytes,
-             std::string& error);
+  bool write(std::string_view name, std::string_view bytes, std::string& error);
 
   // A file written in pieces, for listings that grow with the collection;
   // it takes its name at commit and is removed when dropped uncommitted.

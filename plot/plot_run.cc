@@ -26,9 +26,9 @@ std::string tervixNumber(float value) {
 
 std::string fixedText(long double value, int digits) {
   char buffer[64];
-  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer,
-                                 static_cast<double>(value),
-                                 std::chars_format::fixed, digits);
+  auto [end, ec] =
+      std::to_chars(buffer, buffer + sizeof buffer, static_cast<double>(value),
+                    std::chars_format::fixed, digits);
   return std::string(buffer, ec == std::errc() ? end : buffer);
 }
 
@@ -125,8 +125,8 @@ class PlotWriter : public CollectionVisitor {
     if (!siteSelected(site.number)) return;
     SiteFigure figure = siteFigure(site);
     std::string name = siteFileStem(site);
-    std::string title = figure.title + " (SIT record " +
-                        std::to_string(site.ordinal) + ")";
+    std::string title =
+        figure.title + " (SIT record " + std::to_string(site.ordinal) + ")";
     index_.append("<h2 id=\"" + name + "\">" + htmlEscaped(title) + "</h2>\n");
     if (write(name, renderSiteFigure(figure, options_.format))) {
       index_.append(entry(name, figure.title, siteFigureSize()));
@@ -236,9 +236,9 @@ class PlotWriter : public CollectionVisitor {
     std::string height = std::to_string(static_cast<int>(size.height));
     std::string shown;
     if (options_.format == ImageFormat::PDF) {
-      shown = "<object data=\"" + file + "\" type=\"application/pdf\" width=\"" +
-              width + "\" height=\"" + height + "\"><a href=\"" + file +
-              "\">" + file + "</a></object>";
+      shown = "<object data=\"" + file +
+              "\" type=\"application/pdf\" width=\"" + width + "\" height=\"" +
+              height + "\"><a href=\"" + file + "\">" + file + "</a></object>";
     } else {
       shown = "<a href=\"" + file + "\"><img src=\"" + file + "\" alt=\"" +
               htmlEscaped(caption) + "\" width=\"" + width + "\" height=\"" +
@@ -290,25 +290,25 @@ SiteFigure siteFigure(const SiteData& site) {
     figure.storedMeans.push_back(shown);
   }
   if (meansLeftOut > 0) {
-    figure.notes.push_back(std::to_string(meansLeftOut) +
-                           " MED mean(s) left out: inclination beyond \u00B190");
+    figure.notes.push_back(
+        std::to_string(meansLeftOut) +
+        " MED mean(s) left out: inclination beyond \u00B190");
   }
   Direction dipole{0.0L, site.dipoleInclination};
   if (drawable(dipole)) figure.dipole = dipole;
   if (!(std::fabs(site.latitude) <= 90.0f)) {
-    figure.notes.push_back("latitude beyond \u00B190 as read: the dipole is "
-                           "drawn as tervix computes it");
+    figure.notes.push_back(
+        "latitude beyond \u00B190 as read: the dipole is "
+        "drawn as tervix computes it");
   }
   return figure;
 }
 
-SampleFigure sampleFigure(const SampleData& sample,
-                          std::string_view stepUnit) {
+SampleFigure sampleFigure(const SampleData& sample, std::string_view stepUnit) {
   SampleFigure figure;
   figure.title = "Sample " + sample.label;
   figure.subtitle = "AMO record " + std::to_string(sample.ordinal) +
-                    ", block " + sample.blockId + ", sample " +
-                    sample.sampleId;
+                    ", block " + sample.blockId + ", sample " + sample.sampleId;
   if (sample.siteOrdinal != 0) {
     figure.subtitle += ", site " + tervixNumber(sample.siteNumber);
   }
@@ -438,7 +438,8 @@ PlotOutcome runPlot(Platform& platform, std::string_view dataName,
   PlotOutcome outcome;
   std::optional<FileHandle> first = open(outcome);
   if (!first) return outcome;
-  if (std::optional<ReadingStop> stop = walkCollection(platform, *first, nullptr)) {
+  if (std::optional<ReadingStop> stop =
+          walkCollection(platform, *first, nullptr)) {
     return stopped(*stop);
   }
 
@@ -454,7 +455,8 @@ PlotOutcome runPlot(Platform& platform, std::string_view dataName,
   PlotWriter writer(output, options, shownName);
   // The file is read as it was the first time; should it have changed
   // since, its stop is reported as the first reading would have.
-  if (std::optional<ReadingStop> stop = walkCollection(platform, *second, &writer)) {
+  if (std::optional<ReadingStop> stop =
+          walkCollection(platform, *second, &writer)) {
     return stopped(*stop);
   }
   return writer.finish();

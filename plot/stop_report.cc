@@ -16,8 +16,8 @@ std::optional<TextPosition> positionInFile(Platform& platform,
   std::array<char, 1 << 16> block;
   bool found = false;
   while (!found) {
-    ReadResult read = platform.readBytes(opened.handle, block.data(),
-                                         block.size());
+    ReadResult read =
+        platform.readBytes(opened.handle, block.data(), block.size());
     if (read.failure) {
       platform.close(opened.handle);
       return std::nullopt;
@@ -52,9 +52,11 @@ std::string stopReport(std::string_view shownName, TextPosition position,
                      std::string(messageText(stop.failure.kind)) + "\" here";
   std::string message;
   if (stop.endOfFileBlanks) {
-    message = "the file ends in blanks behind its last line end: tervix reads "
-              "them as the first field of a record, finds the end of the "
-              "file, and " + says.substr(7);
+    message =
+        "the file ends in blanks behind its last line end: tervix reads "
+        "them as the first field of a record, finds the end of the "
+        "file, and " +
+        says.substr(7);
   } else if (stop.tag.empty()) {
     message = "the first field of a record cannot be read: " + says;
   } else if (stop.failure.kind == FailureKind::INPUT_PAST_END_OF_FILE) {
@@ -62,8 +64,8 @@ std::string stopReport(std::string_view shownName, TextPosition position,
   } else if (stop.fieldFailed) {
     message = "a field of this " + stop.tag + " record cannot be read: " + says;
   } else {
-    message = "a value of this " + stop.tag +
-              " record cannot be worked out: " + says;
+    message =
+        "a value of this " + stop.tag + " record cannot be worked out: " + says;
   }
   return std::string(shownName) + ":" + std::to_string(position.line) + ":" +
          std::to_string(position.column) + ": error: " + message +
