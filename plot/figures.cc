@@ -109,8 +109,9 @@ class Canvas {
             y + extents.y_bearing + extents.height};
   }
 
-  void text(double x, double y, const std::string& text,
+  void text(double x, double y, const std::string& bytes,
             Align align = Align::LEFT) {
+    std::string text = displayText(bytes);
     Box box = textBox(x, y, text, align);
     cairo_move_to(cr_, box.left, y);
     cairo_show_text(cr_, text.c_str());
@@ -860,7 +861,57 @@ std::string render(ImageFormat format, FigureSize size,
   return bytes;
 }
 
+bool isValidUtf8(std::string_view text) {
+  std::size_t i = 0;
+  while (i < text.size()) {
+    auto c = static_cast<unsigned char>(text[i]);
+    std::size_t length = c < 0x80           ? 1
+                         : (c >> 5) == 0x6  ? 2
+                         : (c >> 4) == 0xE  ? 3
+                         : (c >> 3) == 0x1E ? 4
+                                            : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    for (std::size_t k = 1; k < length; ++k) {
+      if ((static_cast<unsigned char>(text[i + k]) >> 6) != 0x2) return false;
+    }
+    // No overlong forms of two bytes, no surrogates, nothing beyond U+10FFFF.
+    if (length == 2 && c < 0xC2) return false;
+    if (length == 3) {
+      auto next = static_cast<unsigned char>(text[i + 1]);
+      if ((c == 0xE0 && next < 0xA0) || (c == 0xED && next >= 0xA0))
+        return false;
+    }
+    if (length == 4) {
+      auto next = static_cast<unsigned char>(text[i + 1]);
+      if ((c == 0xF0 && next < 0x90) || c > 0xF4 ||
+          (c == 0xF4 && next >= 0x90)) {
+        return false;
+      }
+    }
+    i += length;
+  }
+  return true;
+}
+
 }  // namespace
+
+std::string displayText(std::string_view bytes) {
+  bool valid = isValidUtf8(bytes);
+  std::string text;
+  text.reserve(bytes.size());
+  for (char c : bytes) {
+    auto byte = static_cast<unsigned char>(c);
+    if (byte < 0x20 || byte == 0x7F) {
+      text += '?';
+    } else if (byte < 0x80 || valid) {
+      text += c;
+    } else {
+      text += static_cast<char>(0xC0 | (byte >> 6));
+      text += static_cast<char>(0x80 | (byte & 0x3F));
+    }
+  }
+  return text;
+}
 
 std::string_view formatExtension(ImageFormat format) {
   switch (format) {

@@ -77,6 +77,11 @@ struct PoleFigure {
   std::optional<FisherStatistics> mean;
 };
 
+// Bytes of the data file as text to show: valid UTF-8 as it is, otherwise
+// each byte from 128 up read as Latin-1; control bytes become "?". The data
+// file has no encoding, and cairo and the page take UTF-8 only.
+std::string displayText(std::string_view bytes);
+
 // A text as a figure drew it: the origin of its first glyph on the page, in
 // points, y downwards.
 struct DrawnText {

@@ -350,6 +350,32 @@ TEST(SampleFigureSvg, WhatCannotBeDrawnGivesANoteNeverAnEmptyFile) {
   }
 }
 
+TEST(DisplayText, DataBytesBecomeTextCairoAndThePageTake) {
+  struct Case {
+    std::string_view bytes;
+    std::string_view shown;
+  };
+  const Case CASES[] = {
+      {"SG12-1", "SG12-1"},
+      {"S\xC3\xA3o", "S\xC3\xA3o"},                  // UTF-8 stays
+      {"Cole\xE7\xE3o", "Cole\xC3\xA7\xC3\xA3o"},    // Latin-1
+      {"\xC3", "\xC3\x83"},                          // cut short: Latin-1
+      {"\xED\xA0\x80", "\xC3\xAD\xC2\xA0\xC2\x80"},  // surrogate
+      {"a\tb\r\n", "a?b??"}};
+  for (const Case& c : CASES) {
+    SCOPED_TRACE(std::string(c.shown));
+    EXPECT_EQ(displayText(c.bytes), c.shown);
+  }
+  // A label of such bytes is drawn, not lost with the whole figure.
+  SampleData sample = sampleOf({{"0", 0.0L, {10.0L, 20.0L}, 1.0L}});
+  sample.label = "Cole\xE7\xE3o\xFF";
+  std::vector<DrawnText> texts;
+  std::string svg =
+      renderSampleFigure(sampleFigure(sample, ""), ImageFormat::SVG, &texts);
+  EXPECT_TRUE(svg.ends_with("</svg>\n"));
+  EXPECT_TRUE(hasTextStarting(texts, "Sample Cole\xC3\xA7\xC3\xA3o\xC3\xBF"));
+}
+
 TEST(PoleFigureSvg, PolesOnTheHemisphereOfMostWithTheOthersByTheirAntipodes) {
   const std::vector<SitePole> poles = {
       {{80.0L, 30.0L}, "1"}, {{70.0L, 200.0L}, "2"}, {{-75.0L, 100.0L}, "3"}};

@@ -55,9 +55,9 @@ std::string safeName(std::string_view text) {
   return name;
 }
 
-std::string htmlEscaped(std::string_view text) {
+std::string htmlEscaped(std::string_view bytes) {
   std::string escaped;
-  for (char c : text) {
+  for (char c : displayText(bytes)) {
     switch (c) {
       case '&':
         escaped += "&amp;";
@@ -72,9 +72,7 @@ std::string htmlEscaped(std::string_view text) {
         escaped += "&quot;";
         break;
       default:
-        // Bytes of the data file have no encoding; control bytes would
-        // break the page.
-        escaped += static_cast<unsigned char>(c) < 32 ? '?' : c;
+        escaped += c;
     }
   }
   return escaped;
