@@ -10,6 +10,7 @@
 #include <cairo.h>
 #include <charconv>
 #include <cmath>
+#include <fontconfig/fontconfig.h>
 #include <functional>
 #include <limits>
 #include <numbers>
@@ -941,6 +942,11 @@ std::string renderPoleFigure(const PoleFigure& figure, ImageFormat format,
                              std::vector<DrawnText>* texts) {
   return render(format, POLE_SIZE,
                 [&](cairo_t* cr) { drawPoles(cr, figure, texts); });
+}
+
+void releaseDrawingCaches() {
+  cairo_debug_reset_static_data();
+  FcFini();
 }
 
 NetLayout siteNetLayout() { return SITE_NET; }

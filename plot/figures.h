@@ -99,6 +99,11 @@ std::string renderSampleFigure(const SampleFigure& figure, ImageFormat format,
 std::string renderPoleFigure(const PoleFigure& figure, ImageFormat format,
                              std::vector<DrawnText>* texts = nullptr);
 
+// Releases what cairo and the font library keep for the whole process, for
+// the end of the program, so that a leak checker sees nothing held; no
+// figure may be drawn after it.
+void releaseDrawingCaches();
+
 // Where the nets lie: the site figure's, the sample figure's middle panel,
 // the pole map.
 NetLayout siteNetLayout();

@@ -19,6 +19,16 @@ namespace {
 
 constexpr double TENTH = 0.1;
 
+// What cairo and the font library keep for the process is given back at the
+// end of the tests, as the program gives it back, so that the leak checker
+// of the sanitizer build sees nothing held.
+class DrawingCaches : public ::testing::Environment {
+ public:
+  void TearDown() override { releaseDrawingCaches(); }
+};
+::testing::Environment* const DRAWING_CACHES =
+    ::testing::AddGlobalTestEnvironment(new DrawingCaches);
+
 // A path of the SVG that is filled and stroked: a symbol.
 struct SvgSymbol {
   bool filled;  // black inside; else white inside

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/posix_platform.h"
+#include "plot/figures.h"
 #include "plot/plot_run.h"
 
 namespace {
@@ -127,5 +128,6 @@ int main(int argc, char** argv) {
   tervix::PlotOutcome outcome =
       tervix::runPlot(*platform, names[0], names[0], names[1], options);
   print(stderr, outcome.report);
+  tervix::releaseDrawingCaches();
   return outcome.status;
 }
