@@ -176,6 +176,36 @@ TEST(PlotProgram, ValuesThatCannotBeDrawnGivePlotsWithNotes) {
   }
 }
 
+// Memory holds one site and one sample, not the file: a generated 16 MB
+// collection drawn for two of its sites stays within a few megabytes.
+TEST(PlotProgram, MemoryStaysBoundedByTheLargestSite) {
+  ScratchDirectory directory;
+  ProgramOutcome generated =
+      runCommand({TERVIX_GENERATOR, "16", "1", directory.file("d16.dat")},
+                 directory.path());
+  ASSERT_EQ(generated.status, 0);
+  ProgramOutcome outcome =
+      runCommand({TERVIX_PLOT_BINARY, "--site", "2", "--site", "3",
+                  directory.file("d16.dat"), directory.file("plots")},
+                 directory.path(), 120);
+  ASSERT_EQ(outcome.status, 0);
+  EXPECT_TRUE(filesIn(directory.file("plots")).contains("site-02-n2.svg"));
+  ASSERT_GE(outcome.peakMemoryKib, 0) << "install the time package";
+  EXPECT_LE(outcome.peakMemoryKib, 24 * 1024);
+}
+
+// The program itself as a data file: it ends, with a plot or a stop.
+TEST(PlotProgram, BinaryGarbageEndsWithPlotsOrAStop) {
+  ScratchDirectory directory;
+  ProgramOutcome outcome =
+      runPlot({TERVIX_PLOT_BINARY, "plots"}, directory.path());
+  ASSERT_TRUE(outcome.status == 0 || outcome.status == 1) << outcome.console;
+  if (outcome.status == 1) {
+    EXPECT_NE(outcome.console.find(": error: "), std::string::npos);
+    EXPECT_TRUE(filesIn(directory.file("plots")).empty());
+  }
+}
+
 TEST(PlotProgram, CommandLineAndFolderFaultsExitWithTwo) {
   ScratchDirectory directory;
   directory.write("file", "x");
