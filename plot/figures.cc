@@ -166,8 +166,29 @@ class Canvas {
     cairo_stroke(cr_);
   }
 
-  // A symbol centred on (x, y): filled black, or open (white inside).
-  void symbol(Shape shape, double x, double y, bool filled, double size) {
+  // A symbol centred on (x, y): filled black, or open (white inside). With
+  // `halo`, a white rim first keeps it apart from a symbol beneath.
+  void symbol(Shape shape, double x, double y, bool filled, double size,
+              bool halo = false) {
+    if (halo) {
+      outline(shape, x, y, size);
+      cairo_set_source_rgb(cr_, 1, 1, 1);
+      cairo_set_line_width(cr_, 3.0);
+      cairo_stroke(cr_);
+    }
+    outline(shape, x, y, size);
+    if (filled) {
+      cairo_set_source_rgb(cr_, 0, 0, 0);
+    } else {
+      cairo_set_source_rgb(cr_, 1, 1, 1);
+    }
+    cairo_fill_preserve(cr_);
+    cairo_set_source_rgb(cr_, 0, 0, 0);
+    cairo_set_line_width(cr_, 1.0);
+    cairo_stroke(cr_);
+  }
+
+  void outline(Shape shape, double x, double y, double size) {
     cairo_new_path(cr_);
     switch (shape) {
       case Shape::CIRCLE:
@@ -204,15 +225,6 @@ class Canvas {
         cairo_close_path(cr_);
         break;
     }
-    if (filled) {
-      cairo_set_source_rgb(cr_, 0, 0, 0);
-    } else {
-      cairo_set_source_rgb(cr_, 1, 1, 1);
-    }
-    cairo_fill_preserve(cr_);
-    cairo_set_source_rgb(cr_, 0, 0, 0);
-    cairo_set_line_width(cr_, 1.0);
-    cairo_stroke(cr_);
   }
 
   void dashed(bool on) {
@@ -238,11 +250,15 @@ class Canvas {
 // Net coordinates (unit radius, y up) to the page.
 struct NetFrame {
   NetLayout layout;
+  // The net point drawn at the layout's centre, and the enlargement: the
+  // enlarged view of a site's cluster is the same projection, magnified.
+  PlotPoint centre{};
+  double zoom = 1.0;
   double x(PlotPoint p) const {
-    return layout.centreX + layout.radius * dbl(p.x);
+    return layout.centreX + layout.radius * zoom * dbl(p.x - centre.x);
   }
   double y(PlotPoint p) const {
-    return layout.centreY - layout.radius * dbl(p.y);
+    return layout.centreY - layout.radius * zoom * dbl(p.y - centre.y);
   }
 };
 
@@ -314,10 +330,10 @@ void drawSmallCircle(Canvas& canvas, const NetFrame& frame, Direction centre,
 }
 
 void directionSymbol(Canvas& canvas, const NetFrame& frame, Shape shape,
-                     Direction direction, double size) {
+                     Direction direction, double size, bool halo = false) {
   PlotPoint p = equalAreaPoint(direction);
   canvas.symbol(shape, frame.x(p), frame.y(p), isLowerHemisphere(direction),
-                size);
+                size, halo);
 }
 
 // One line of a legend: a symbol (or none) and its text.
@@ -361,14 +377,64 @@ void titles(Canvas& canvas, FigureSize size, const std::string& title,
   canvas.text(size.width / 2.0, 40.0, subtitle, Align::CENTRE);
 }
 
-void drawSite(cairo_t* cr, const SiteFigure& figure,
-              std::vector<DrawnText>* texts) {
-  Canvas canvas(cr, texts);
-  canvas.background(SITE_SIZE);
-  titles(canvas, SITE_SIZE, figure.title, figure.subtitle);
-  NetFrame frame{SITE_NET};
-  drawNet(canvas, SITE_NET, true);
+// The enlarged view beside the net, drawn when a site's directions and
+// means lie so close together that the net shows one blot: within
+// INSET_SPREAD degrees of the Fisher mean and within INSET_PAGE_SPREAD
+// points of it on the net.
+constexpr double INSET_SPREAD = 25.0;
+constexpr double INSET_PAGE_SPREAD = 45.0;
+constexpr NetLayout SITE_INSET{590.0, 200.0, 100.0};
+constexpr double SITE_INSET_WIDTH = 720.0;
 
+std::optional<NetFrame> insetFrame(const SiteFigure& figure) {
+  if (!figure.fisher || figure.directions.size() < 2) return std::nullopt;
+  const Direction mean = figure.fisher->mean;
+  std::vector<Direction> shown = figure.directions;
+  for (const SiteFigure::Mean& stored : figure.storedMeans) {
+    shown.push_back(stored.direction);
+  }
+  PlotPoint centre = equalAreaPoint(mean);
+  double reach = 0.0;
+  for (const Direction& d : shown) {
+    if (dbl(angleBetween(d, mean)) > INSET_SPREAD) return std::nullopt;
+    PlotPoint p = equalAreaPoint(d);
+    reach =
+        std::max(reach, std::hypot(dbl(p.x - centre.x), dbl(p.y - centre.y)));
+  }
+  if (figure.fisher->alpha95) {
+    // The cone must fit too; its radius on the net is about its angle.
+    reach = std::max(reach, dbl(*figure.fisher->alpha95) * PI_D / 180.0 * 1.05);
+  }
+  if (reach * SITE_NET.radius > INSET_PAGE_SPREAD) return std::nullopt;
+  reach = std::max(reach, 0.01);
+  return NetFrame{SITE_INSET, centre, 0.85 / reach};
+}
+
+// A scale of 1, 2, 5, 10 or 20 degrees, 25 to 70 points long in the inset.
+void drawInsetScale(Canvas& canvas, const NetFrame& frame, Direction mean) {
+  for (double degreesLong : {1.0, 2.0, 5.0, 10.0, 20.0}) {
+    std::vector<Direction> ring = smallCircle(mean, degreesLong, 8);
+    if (ring.empty()) return;
+    PlotPoint a = equalAreaPoint(mean);
+    PlotPoint b = equalAreaPoint(ring.front());
+    double length =
+        std::hypot(frame.x(b) - frame.x(a), frame.y(b) - frame.y(a));
+    if (length < 25.0 && degreesLong < 20.0) continue;
+    double left = frame.layout.centreX - frame.layout.radius + 10.0;
+    double y = frame.layout.centreY + frame.layout.radius - 12.0;
+    canvas.line(left, y, left + length, y, 1.2);
+    canvas.line(left, y - 3, left, y + 3, 1.0);
+    canvas.line(left + length, y - 3, left + length, y + 3, 1.0);
+    canvas.font(SMALL_SIZE);
+    canvas.text(left + length + 4.0, y + 3.0, fixed(degreesLong, 0) + "\u00B0");
+    return;
+  }
+}
+
+// What the site's net shows, in a frame: the net itself or its enlarged
+// view.
+void drawSiteDirections(Canvas& canvas, const NetFrame& frame,
+                        const SiteFigure& figure) {
   if (figure.fisher && figure.fisher->alpha95) {
     drawSmallCircle(canvas, frame, figure.fisher->mean, *figure.fisher->alpha95,
                     false, 1.4);
@@ -386,10 +452,57 @@ void drawSite(cairo_t* cr, const SiteFigure& figure,
   // The stored mean goes on top: where the two means coincide, the square
   // shows inside the diamond.
   if (figure.fisher) {
-    directionSymbol(canvas, frame, Shape::DIAMOND, figure.fisher->mean, 13.0);
+    directionSymbol(canvas, frame, Shape::DIAMOND, figure.fisher->mean, 17.0);
   }
   for (const SiteFigure::Mean& mean : figure.storedMeans) {
-    directionSymbol(canvas, frame, Shape::SQUARE, mean.direction, 6.0);
+    directionSymbol(canvas, frame, Shape::SQUARE, mean.direction, 6.0, true);
+  }
+}
+
+FigureSize siteSize(const SiteFigure& figure) {
+  return insetFrame(figure) ? FigureSize{SITE_INSET_WIDTH, SITE_SIZE.height}
+                            : SITE_SIZE;
+}
+
+void drawSite(cairo_t* cr, const SiteFigure& figure,
+              std::vector<DrawnText>* texts) {
+  Canvas canvas(cr, texts);
+  FigureSize size = siteSize(figure);
+  canvas.background(size);
+  // The titles stand over the net, whether or not the enlarged view is
+  // beside it.
+  titles(canvas, SITE_SIZE, figure.title, figure.subtitle);
+  NetFrame frame{SITE_NET};
+  drawNet(canvas, SITE_NET, true);
+  drawSiteDirections(canvas, frame, figure);
+
+  if (std::optional<NetFrame> inset = insetFrame(figure)) {
+    const NetLayout& box = SITE_INSET;
+    cairo_save(cr);
+    cairo_rectangle(cr, box.centreX - box.radius, box.centreY - box.radius,
+                    2.0 * box.radius, 2.0 * box.radius);
+    cairo_clip(cr);
+    drawSiteDirections(canvas, *inset, figure);
+    cairo_restore(cr);
+    cairo_set_line_width(cr, 1.0);
+    cairo_rectangle(cr, box.centreX - box.radius, box.centreY - box.radius,
+                    2.0 * box.radius, 2.0 * box.radius);
+    cairo_stroke(cr);
+    drawInsetScale(canvas, *inset, figure.fisher->mean);
+    canvas.font(TEXT_SIZE, true);
+    canvas.text(
+        box.centreX, box.centreY - box.radius - 8.0,
+        "enlarged \u00D7" + fixed(inset->zoom, 0) + " about the Fisher mean",
+        Align::CENTRE);
+    // Where the enlarged view lies on the net.
+    PlotPoint c = equalAreaPoint(figure.fisher->mean);
+    double half = box.radius / (inset->zoom);
+    canvas.dashed(true);
+    cairo_set_line_width(cr, 0.7);
+    cairo_rectangle(cr, frame.x(c) - half, frame.y(c) - half, 2.0 * half,
+                    2.0 * half);
+    cairo_stroke(cr);
+    canvas.dashed(false);
   }
 
   Legend legend(canvas, 40.0, SITE_NET.centreY + SITE_NET.radius + 36.0);
@@ -439,7 +552,7 @@ void drawSite(cairo_t* cr, const SiteFigure& figure,
   }
   for (const std::string& note : figure.notes) legend.note(note);
   canvas.font(SMALL_SIZE);
-  canvas.text(SITE_SIZE.width / 2.0, SITE_SIZE.height - 12.0,
+  canvas.text(SITE_NET.centreX, SITE_SIZE.height - 12.0,
               "equal-area projection; directions as in the data file",
               Align::CENTRE);
 }
@@ -928,7 +1041,7 @@ std::string_view formatExtension(ImageFormat format) {
 
 std::string renderSiteFigure(const SiteFigure& figure, ImageFormat format,
                              std::vector<DrawnText>* texts) {
-  return render(format, SITE_SIZE,
+  return render(format, siteSize(figure),
                 [&](cairo_t* cr) { drawSite(cr, figure, texts); });
 }
 
@@ -952,7 +1065,8 @@ void releaseDrawingCaches() {
 NetLayout siteNetLayout() { return SITE_NET; }
 NetLayout sampleNetLayout() { return SAMPLE_NET; }
 NetLayout poleNetLayout() { return POLE_NET; }
-FigureSize siteFigureSize() { return SITE_SIZE; }
+FigureSize siteFigureSize(const SiteFigure& figure) { return siteSize(figure); }
+NetLayout siteInsetLayout() { return SITE_INSET; }
 FigureSize sampleFigureSize() { return SAMPLE_SIZE; }
 FigureSize poleFigureSize() { return POLE_SIZE; }
 

@@ -107,6 +107,8 @@ void releaseDrawingCaches();
 // Where the nets lie: the site figure's, the sample figure's middle panel,
 // the pole map.
 NetLayout siteNetLayout();
+// The box of the site figure's enlarged view (centre and half its side).
+NetLayout siteInsetLayout();
 NetLayout sampleNetLayout();
 NetLayout poleNetLayout();
 
@@ -115,7 +117,8 @@ struct FigureSize {
   double width;
   double height;
 };
-FigureSize siteFigureSize();
+// A site figure is wider when it has the enlarged view of a tight cluster.
+FigureSize siteFigureSize(const SiteFigure& figure);
 FigureSize sampleFigureSize();
 FigureSize poleFigureSize();
 

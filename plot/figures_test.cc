@@ -185,7 +185,7 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
   }
   // The Fisher mean, the stored mean and the dipole with its antipode.
   ASSERT_TRUE(figure.fisher.has_value());
-  std::vector<SvgSymbol> diamonds = onNet(symbols, net, false, 13.0);
+  std::vector<SvgSymbol> diamonds = onNet(symbols, net, false, 17.0);
   ASSERT_EQ(diamonds.size(), 1u);
   expectSymbolAt(diamonds, expectedAt(net, equalAreaPoint(figure.fisher->mean)),
                  isLowerHemisphere(figure.fisher->mean));
@@ -212,6 +212,59 @@ TEST(SiteFigureSvg, DirectionsWhereTheNetPutsThemFilledBelowOpenAbove) {
   EXPECT_TRUE(hasTextStarting(
       texts, "stored mean (MED) D 35.0\u00B0 I 40.0\u00B0, MAD 5.0\u00B0"));
   EXPECT_TRUE(hasTextStarting(texts, "angle between stored and Fisher mean "));
+}
+
+TEST(SiteFigureSvg, ATightClusterGetsAnEnlargedViewOfTheSameProjection) {
+  SiteData site;
+  site.number = 5.0f;
+  const std::vector<Direction> directions = {{10.0L, 50.0L},
+                                             {12.0L, 51.0L},
+                                             {8.5L, 49.0L},
+                                             {11.0L, 48.5L},
+                                             {9.0L, 51.5L}};
+  for (const Direction& d : directions)
+    site.directions.push_back({d, 1.0f, "A"});
+  site.means.push_back({{10.5L, 50.5L}, 2.0f, {80.0L, 10.0L}, "T"});
+  SiteFigure figure = siteFigure(site);
+  EXPECT_GT(siteFigureSize(figure).width, siteFigureSize(SiteFigure{}).width);
+  std::vector<DrawnText> texts;
+  std::string svg = renderSiteFigure(figure, ImageFormat::SVG, &texts);
+  EXPECT_TRUE(hasTextStarting(texts, "enlarged \u00D7"));
+
+  const NetLayout box = siteInsetLayout();
+  std::vector<SvgSymbol> inset;
+  for (const SvgSymbol& s : symbolsOf(svg)) {
+    if (s.curved && std::fabs(s.width - 6.5) < TENTH &&
+        std::fabs(s.x - box.centreX) < box.radius &&
+        std::fabs(s.y - box.centreY) < box.radius) {
+      inset.push_back(s);
+    }
+  }
+  ASSERT_EQ(inset.size(), directions.size());
+  // The Fisher mean at the centre of the box, and every direction where the
+  // net puts it, magnified by one factor about that centre.
+  PlotPoint centre = equalAreaPoint(figure.fisher->mean);
+  PlotPoint first = equalAreaPoint(directions[0]);
+  double zoom =
+      (inset[0].x - box.centreX) / static_cast<double>(first.x - centre.x);
+  EXPECT_GT(zoom, 2.0 * siteNetLayout().radius);
+  for (std::size_t i = 0; i < directions.size(); ++i) {
+    SCOPED_TRACE(i);
+    PlotPoint p = equalAreaPoint(directions[i]);
+    EXPECT_NEAR(inset[i].x,
+                box.centreX + zoom * static_cast<double>(p.x - centre.x),
+                TENTH);
+    EXPECT_NEAR(inset[i].y,
+                box.centreY - zoom * static_cast<double>(p.y - centre.y),
+                TENTH);
+    EXPECT_TRUE(inset[i].filled);
+  }
+  // A scattered site has none.
+  SiteData scattered;
+  scattered.directions.push_back({{0.0L, 40.0L}, 1.0f, "A"});
+  scattered.directions.push_back({{90.0L, 10.0L}, 1.0f, "B"});
+  EXPECT_EQ(siteFigureSize(siteFigure(scattered)).width,
+            siteFigureSize(SiteFigure{}).width);
 }
 
 TEST(SiteFigureSvg,

@@ -127,7 +127,7 @@ class PlotWriter : public CollectionVisitor {
         figure.title + " (SIT record " + std::to_string(site.ordinal) + ")";
     index_.append("<h2 id=\"" + name + "\">" + htmlEscaped(title) + "</h2>\n");
     if (write(name, renderSiteFigure(figure, options_.format))) {
-      index_.append(entry(name, figure.title, siteFigureSize()));
+      index_.append(entry(name, figure.title, siteFigureSize(figure)));
     }
     index_.append(pendingSamples_);
     pendingSamples_.clear();
