@@ -179,6 +179,10 @@ TEST(PlotProgram, ValuesThatCannotBeDrawnGivePlotsWithNotes) {
 // Memory holds one site and one sample, not the file: a generated 16 MB
 // collection drawn for two of its sites stays within a few megabytes.
 TEST(PlotProgram, MemoryStaysBoundedByTheLargestSite) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer keeps freed memory in quarantine, so "
+                  "peak memory says nothing here";
+#endif
   ScratchDirectory directory;
   ProgramOutcome generated =
       runCommand({TERVIX_GENERATOR, "16", "1", directory.file("d16.dat")},
