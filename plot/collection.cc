@@ -230,8 +230,10 @@ std::optional<ReadingStop> walkCollection(Platform& platform, FileHandle file,
   Grouping grouping(visitor);
   // The one place of the program where a stop becomes a value.
   try {
-    while (!reader.atEndOfData(sites::RECORD_END_TEST)) {
+    for (;;) {
+      // Cleared first, so that a stop of the end test finds no request.
       trace.requests.clear();
+      if (reader.atEndOfData(sites::RECORD_END_TEST)) break;
       readRecord(source, record);
       writeRecord(run, record);
       grouping.take(record, context);
