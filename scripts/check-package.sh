@@ -69,7 +69,7 @@ cmake --install "$build" --prefix "$work/prefix" --strip >/dev/null
 echo "cmake --install --strip puts under the prefix:"
 (cd "$work/prefix" && find . -type f | sort | sed 's/^/  /')
 prefix=$work/prefix
-for program in tervix tervix-check; do
+for program in tervix tervix-check tervix-plot; do
   check "the prefix holds bin/$program, stripped" stripped "$prefix/bin/$program"
   check "the prefix holds share/man/man1/$program.1.gz" \
     compressed_page "$prefix/share/man/man1/$program.1.gz" "$repository/doc/$program.1"

@@ -21,7 +21,7 @@ CMake and Ninja), and besides:
              browser test)
   --fuzz     clang with libFuzzer, for the fuzz preset and scripts/run-fuzzers.sh
   --printer  the CUPS scheduler and client: printing on PRN, and its test
-  --plot     cairo and the DejaVu fonts, for building tervix-plot
+  --plot     cairo, pkg-config and the DejaVu fonts, for building tervix-plot
   --bench    Google Benchmark and the tools of bench/run (release preset)
   --all      all of these
 EOF
@@ -33,7 +33,7 @@ tests=(googletest libgtest-dev tmux util-linux less man-db mandoc bash-completio
        lintian dpkg-dev binutils chromium)
 fuzz=(clang libclang-rt-14-dev)
 printer=(cups-daemon cups-client)
-plot=(libcairo2-dev fonts-dejavu-core)
+plot=(libcairo2-dev pkg-config fonts-dejavu-core)
 bench=(libbenchmark-dev time bc)
 
 for word in "$@"; do
