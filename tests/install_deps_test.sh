@@ -99,7 +99,7 @@ run 0 "$build" none --plot --plot
 check "as root: status 0" status_is 0
 check "as root: only the plot packages, once, without sudo" calls_are \
   "apt-get update -q
-apt-get install --no-install-recommends libcairo2-dev fonts-dejavu-core -y -q"
+apt-get install --no-install-recommends libcairo2-dev pkg-config fonts-dejavu-core -y -q"
 
 run 0 "" none
 check "no word: the build packages alone" calls_are \
