@@ -18,7 +18,7 @@ Installs what building tervix and tervix-check needs (a C++20 compiler,
 CMake and Ninja), and besides:
   --tests    GoogleTest and the tools the tests drive: tmux, man, mandoc,
              bash-completion, lintian, dpkg-dev, chromium (the plot's
-             browser test)
+             browser test), time (peak memory), clang-format
   --fuzz     clang with libFuzzer, for the fuzz preset and scripts/run-fuzzers.sh
   --printer  the CUPS scheduler and client: printing on PRN, and its test
   --plot     cairo, pkg-config and the DejaVu fonts, for building tervix-plot
@@ -30,7 +30,7 @@ EOF
 # Building the programs.
 packages=(g++ cmake ninja-build)
 tests=(googletest libgtest-dev tmux util-linux less man-db mandoc bash-completion
-       lintian dpkg-dev binutils chromium)
+       lintian dpkg-dev binutils chromium time clang-format)
 fuzz=(clang libclang-rt-14-dev)
 printer=(cups-daemon cups-client)
 plot=(libcairo2-dev pkg-config fonts-dejavu-core)
