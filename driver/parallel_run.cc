@@ -438,7 +438,10 @@ ParallelPlan parallelPlan(Platform& platform) {
 }
 
 bool listRecordsInParallel(ListingRun& run, Platform& platform,
-                           FileHandle dataFile, const ParallelPlan& plan) {
+                           FileHandle dataFile, const ParallelPlan& plan,
+                           ParallelReport* report) {
+  ParallelReport unused;
+  ParallelReport& counts = report != nullptr ? *report : unused;
   if (plan.workers <= 1) return false;
   std::optional<std::uint64_t> size = platform.regularFileSize(dataFile);
   if (!size || *size == 0 || *size < plan.smallestFile) return false;
@@ -454,6 +457,7 @@ bool listRecordsInParallel(ListingRun& run, Platform& platform,
                          starts,   firstContext, handOff};
   Workers workers(workerCount);
   if (workers.start(shared) == 0) return false;
+  counts.chunks = count;
 
   // The writer: takes the chunks in file order and writes each that starts
   // where the true run stands, listing any other again from there.
@@ -461,9 +465,11 @@ bool listRecordsInParallel(ListingRun& run, Platform& platform,
   while (index < count) {
     ListedStretch stretch = handOff.take(index);
     std::size_t span = 1;
+    bool listedAgain = false;
     if ((stretch.end != StretchEnd::AT_STRETCH_END &&
          stretch.end != StretchEnd::DATA_ENDED) ||
         !sameContext(stretch.context, run.context)) {
+      listedAgain = true;
       for (;;) {
         const std::size_t last = index + span - 1;
         ChunkPlatform source(platform, dataFile, starts[index],
@@ -480,6 +486,7 @@ bool listRecordsInParallel(ListingRun& run, Platform& platform,
         handOff.take(index + merged);
       }
     }
+    ++(listedAgain ? counts.listedAgain : counts.accepted);
     switch (stretch.end) {
       case StretchEnd::AT_STRETCH_END:
         if (std::optional<Failure> failure =
@@ -502,6 +509,7 @@ bool listRecordsInParallel(ListingRun& run, Platform& platform,
         stopWithFailure(*stretch.failure);
       case StretchEnd::UNSURE:
         workers.stop();
+        counts.finishedAlone = true;
         listRestAlone(run, platform, dataFile, starts[index]);
         return true;
     }

@@ -37,6 +37,14 @@ struct ParallelPlan {
 // any size in chunks, and TERVIX_CHUNK_SPLIT=ANY lets chunks start anywhere.
 ParallelPlan parallelPlan(Platform& platform);
 
+// What a parallel run did with its chunks.
+struct ParallelReport {
+  std::size_t chunks = 0;
+  std::size_t accepted = 0;     // written as a worker listed them
+  std::size_t listedAgain = 0;  // listed again by the writer
+  bool finishedAlone = false;   // the rest listed on the one thread
+};
+
 // Lists the records of `dataFile` into `run.writer` as listRecords(run)
 // would, on plan.workers threads, and returns true. Returns false having
 // read and written nothing when the run belongs on one thread: a plan of
@@ -44,9 +52,10 @@ ParallelPlan parallelPlan(Platform& platform);
 // plan.smallestFile, or no thread to be had. `run.reader` reads `dataFile`
 // and has not read it yet; `run.writer` must write a file, not the printer.
 // Stops as listRecords does: with the same failure, at the same record,
-// with the same listing written before it.
+// with the same listing written before it. Fills `report` when given.
 bool listRecordsInParallel(ListingRun& run, Platform& platform,
-                           FileHandle dataFile, const ParallelPlan& plan);
+                           FileHandle dataFile, const ParallelPlan& plan,
+                           ParallelReport* report = nullptr);
 
 }  // namespace tervix
 
