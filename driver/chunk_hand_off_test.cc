@@ -93,7 +93,7 @@ TEST(ChunkHandOff, StartOfAChunkIsPassedToTheNext) {
   ChunkHandOff handOff(2, 2);
   ListingContext context;
   context.collectionCode = "X7";
-  context.setBlockId("12");
+  context.siteLatitude = -23.5f;
   std::optional<ListingContext> start;
   std::jthread next([&](std::stop_token stop) {
     start = handOff.startOf(0, stop);
@@ -102,7 +102,7 @@ TEST(ChunkHandOff, StartOfAChunkIsPassedToTheNext) {
   next.join();
   ASSERT_TRUE(start.has_value());
   EXPECT_EQ(start->collectionCode, "X7");
-  EXPECT_EQ(start->blockId(), "12");
+  EXPECT_EQ(start->siteLatitude, -23.5f);
 }
 
 }  // namespace
