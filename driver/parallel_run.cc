@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
+#include <string.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -59,7 +60,14 @@ class ChunkPlatform final : public Platform {
         file_(file),
         offset_(start),
         end_(end),
-        listingCap_(listingCap) {}
+        listingCap_(listingCap) {
+    // A listing is seldom much longer than its data; growing the text
+    // step by step would copy it over and over.
+    if (end) {
+      listing_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
+          listingCap, 2 * (*end - start) + 4096)));
+    }
+  }
   // Bytes in memory, read to their end.
   ChunkPlatform(std::string_view bytes, std::size_t listingCap)
       : bytes_(bytes), listingCap_(listingCap) {}
@@ -280,8 +288,13 @@ std::string contextLines(std::string_view bytes) {
   std::size_t end = bytes.size();
   while (end > 0 && missing > 0) {
     // The line that ends at `end`: behind the LF before its last byte.
-    std::size_t start = end - 1;
-    while (start > 0 && bytes[start - 1] != '\n') --start;
+    const void* before = end > 1 ? ::memrchr(bytes.data(), '\n', end - 1)
+                                 : nullptr;
+    std::size_t start =
+        before == nullptr
+            ? 0
+            : static_cast<std::size_t>(static_cast<const char*>(before) -
+                                       bytes.data()) + 1;
     int kind = contextKind(bytes.substr(start, end - start));
     if (kind >= 0 && starts[kind] == NONE) {
       starts[kind] = start;
