@@ -309,6 +309,35 @@ TEST(ParallelRun, RecordsAcrossChunkStartsAreListedAgainNotGivenUp) {
   EXPECT_FALSE(report.finishedAlone);
 }
 
+// The built program, on real files and threads, in chunks and on one
+// thread: the same status, console and listing file.
+TEST(ParallelRun, BuiltProgramListsInChunksAsOnOneThread) {
+  const std::string example = exampleData();
+  ScratchDirectory directory;
+  std::vector<std::string> inputs = {example + example};
+  for (const char* end : FAILING_ENDS) inputs.push_back(example + end);
+  for (const std::string& data : inputs) {
+    SCOPED_TRACE(visible(data.substr(example.size(), 40)));
+    directory.write("DADOS.DAT", data);
+    auto run = [&](std::vector<std::string> environment) {
+      std::vector<std::string> command = {"/usr/bin/env"};
+      command.insert(command.end(), environment.begin(), environment.end());
+      command.insert(command.end(), {TERVIX_BINARY, "SAIDA.LST", "SIT", "BLO",
+                                     "CIL", "MED", "POL", "AMO", "MRN", "SUS",
+                                     "ANI", "DIR", "DADOS.DAT"});
+      ProgramOutcome outcome = runCommand(command, directory.path());
+      return std::pair(outcome, directory.read("SAIDA.LST"));
+    };
+    auto [alone, aloneListing] = run({"TERVIX_JOBS=1"});
+    for (const char* chunk : {"TERVIX_CHUNK_BYTES=1", "TERVIX_CHUNK_BYTES=90"}) {
+      auto [cut, cutListing] = run({"TERVIX_JOBS=3", chunk});
+      EXPECT_EQ(cut.status, alone.status);
+      EXPECT_EQ(visible(cut.console), visible(alone.console));
+      EXPECT_EQ(visible(cutListing), visible(aloneListing));
+    }
+  }
+}
+
 TEST(ParallelRun, PrinterListsOnOneThreadAsItWould) {
   const std::string example = exampleData();
   for (const Way& way : WAYS) {
