@@ -6,7 +6,6 @@
 #include <bit>
 #include <charconv>
 #include <cstring>
-#include <string.h>
 #include <memory>
 #include <new>
 #include <optional>
@@ -288,13 +287,8 @@ std::string contextLines(std::string_view bytes) {
   std::size_t end = bytes.size();
   while (end > 0 && missing > 0) {
     // The line that ends at `end`: behind the LF before its last byte.
-    const void* before = end > 1 ? ::memrchr(bytes.data(), '\n', end - 1)
-                                 : nullptr;
-    std::size_t start =
-        before == nullptr
-            ? 0
-            : static_cast<std::size_t>(static_cast<const char*>(before) -
-                                       bytes.data()) + 1;
+    const std::size_t before = end > 1 ? bytes.rfind('\n', end - 2) : NONE;
+    const std::size_t start = before == NONE ? 0 : before + 1;
     int kind = contextKind(bytes.substr(start, end - start));
     if (kind >= 0 && starts[kind] == NONE) {
       starts[kind] = start;
