@@ -31,13 +31,11 @@ constexpr unsigned MAX_WORKERS = 64;
 // A chunk's listing, or one listed again by the writer, may take this much
 // memory; a longer one is listed again straight into the output.
 constexpr std::size_t LISTING_CAP = std::size_t{4} << 20;
-// How far behind a nominal chunk start a line end is looked for, and how
-// much of the chunk before one is looked back at for its context: all of a
-// chunk of the default size, so that each chunk's assumed context builds on
-// the one before.
+// How far behind a nominal chunk start a line end is looked for.
 constexpr std::size_t LINE_END_SEARCH = std::size_t{1} << 16;
-constexpr std::size_t LOOK_BACK =
-    ParallelPlan{}.chunkBytes + LINE_END_SEARCH + 2;
+// The look back at the chunk before one, for the context it starts from,
+// goes back over that whole chunk, a piece at a time.
+constexpr std::size_t LOOK_PIECE = std::size_t{1} << 16;
 // How many chunks the writer lists as one when records run on behind them.
 constexpr std::size_t MAX_SPAN = 8;
 
@@ -277,33 +275,55 @@ int contextKind(std::string_view line) {
   return -1;
 }
 
-// The last line of each context kind in `bytes`, in file order, each with
-// a line end.
-std::string contextLines(std::string_view bytes) {
+// The last line of each context kind in the data file from `from` to `to`,
+// in file order, each with a line end; read backwards a piece at a time
+// into `piece` (LOOK_PIECE bytes) until each kind is found. A line longer
+// than a piece is passed over. Nothing certain comes of it: it is only
+// what the chunk at `to` is assumed to start from.
+std::string contextLines(Platform& platform, FileHandle file,
+                         std::uint64_t from, std::uint64_t to, char* piece) {
   constexpr std::size_t NONE = std::string_view::npos;
-  std::size_t starts[4] = {NONE, NONE, NONE, NONE};
-  std::size_t ends[4] = {0, 0, 0, 0};
+  struct Found {
+    std::uint64_t start = 0;
+    std::string line;
+    bool found = false;
+  };
+  Found kinds[4];
   int missing = 4;
-  std::size_t end = bytes.size();
-  while (end > 0 && missing > 0) {
-    // The line that ends at `end`: behind the LF before its last byte.
-    const std::size_t before = end > 1 ? bytes.rfind('\n', end - 2) : NONE;
-    const std::size_t start = before == NONE ? 0 : before + 1;
-    int kind = contextKind(bytes.substr(start, end - start));
-    if (kind >= 0 && starts[kind] == NONE) {
-      starts[kind] = start;
-      ends[kind] = end;
-      --missing;
+  std::uint64_t end = to;
+  while (end > from && missing > 0) {
+    const std::uint64_t pieceStart =
+        end - std::min<std::uint64_t>(end - from, LOOK_PIECE);
+    const std::size_t size = static_cast<std::size_t>(end - pieceStart);
+    std::optional<std::size_t> count =
+        readFully(platform, file, pieceStart, piece, size);
+    if (!count || *count != size) break;
+    const std::string_view bytes(piece, size);
+    std::size_t lineEnd = size;
+    while (lineEnd > 0 && missing > 0) {
+      // The line that ends at `lineEnd`: behind the LF before its last byte.
+      const std::size_t before =
+          lineEnd > 1 ? bytes.rfind('\n', lineEnd - 2) : NONE;
+      if (before == NONE && pieceStart > from) break;  // begins further back
+      const std::size_t start = before == NONE ? 0 : before + 1;
+      std::string_view line = bytes.substr(start, lineEnd - start);
+      int kind = contextKind(line);
+      if (kind >= 0 && !kinds[kind].found) {
+        kinds[kind] = {pieceStart + start, std::string(line), true};
+        --missing;
+      }
+      lineEnd = start;
     }
-    end = start;
+    // The line cut by the piece's start is read whole with the next piece;
+    // one longer than a piece is passed over.
+    end = pieceStart + (lineEnd == size ? 0 : lineEnd);
   }
-  std::size_t order[4] = {0, 1, 2, 3};
-  std::sort(std::begin(order), std::end(order),
-            [&](std::size_t a, std::size_t b) { return starts[a] < starts[b]; });
+  std::sort(std::begin(kinds), std::end(kinds),
+            [](const Found& a, const Found& b) { return a.start < b.start; });
   std::string lines;
-  for (std::size_t kind : order) {
-    if (starts[kind] == NONE) continue;
-    lines.append(bytes.substr(starts[kind], ends[kind] - starts[kind]));
+  for (const Found& kind : kinds) {
+    if (!kind.found) continue;
+    lines += kind.line;
     if (!lines.ends_with("\r\n")) lines += "\r\n";
   }
   return lines;
@@ -346,16 +366,11 @@ void work(std::stop_token stop, const SharedRun& shared, char* look) {
     } else {
       // The context-leaving records of the chunk before, on top of the
       // context that chunk was assumed to start from.
-      const std::uint64_t from = shared.starts[index - 1];
-      const std::uint64_t to = shared.starts[index];
-      const std::uint64_t lookFrom =
-          to - std::min<std::uint64_t>(to - from, LOOK_BACK);
-      std::optional<std::size_t> count =
-          readFully(shared.platform, shared.dataFile, lookFrom, look,
-                    static_cast<std::size_t>(to - lookFrom));
       std::string lines;
       try {
-        if (count) lines = contextLines(std::string_view(look, *count));
+        lines = contextLines(shared.platform, shared.dataFile,
+                             shared.starts[index - 1], shared.starts[index],
+                             look);
       } catch (const std::bad_alloc&) {
         lines.clear();
       }
@@ -381,7 +396,7 @@ class Workers {
   // Starts up to `count` workers, as many as threads and memory allow.
   std::size_t start(const SharedRun& shared) {
     for (std::unique_ptr<char[]>& look : looks_) {
-      look.reset(new (std::nothrow) char[LOOK_BACK]);
+      look.reset(new (std::nothrow) char[LOOK_PIECE]);
       if (!look) break;
       try {
         threads_.emplace_back(work, std::cref(shared), look.get());

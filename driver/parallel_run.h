@@ -23,7 +23,7 @@ struct ParallelPlan {
   // Listing threads; a plan of one lists on the one thread.
   unsigned workers = 1;
   // The chunk size before it is moved to the next line end.
-  std::size_t chunkBytes = std::size_t{1} << 18;
+  std::size_t chunkBytes = std::size_t{1} << 20;
   // Smaller data files are listed on the one thread.
   std::uint64_t smallestFile = std::uint64_t{4} << 20;
   // Chunks start anywhere, not only behind a line end (for tests: the
