@@ -57,14 +57,7 @@ class ChunkPlatform final : public Platform {
         file_(file),
         offset_(start),
         end_(end),
-        listingCap_(listingCap) {
-    // A listing is seldom much longer than its data; growing the text
-    // step by step would copy it over and over.
-    if (end) {
-      listing_.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(
-          listingCap, 2 * (*end - start) + 4096)));
-    }
-  }
+        listingCap_(listingCap) {}
   // Bytes in memory, read to their end.
   ChunkPlatform(std::string_view bytes, std::size_t listingCap)
       : bytes_(bytes), listingCap_(listingCap) {}
@@ -427,6 +420,21 @@ void listRestAlone(ListingRun& run, Platform& platform, FileHandle dataFile,
   listWithRecordLoop(rest);
 }
 
+// The address sanitizer keeps megabytes of its own for every thread, more
+// than the memory bound of a run allows; its builds list on one thread
+// unless TERVIX_JOBS asks for more (as the tests of the parallel run do).
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = true;
+#else
+constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = false;
+#endif
+#else
+constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = false;
+#endif
+
 std::optional<std::uint64_t> positiveNumber(
     const std::optional<std::string>& text) {
   if (!text) return std::nullopt;
@@ -441,7 +449,8 @@ std::optional<std::uint64_t> positiveNumber(
 
 ParallelPlan parallelPlan(Platform& platform) {
   ParallelPlan plan;
-  std::uint64_t workers = platform.availableCores();
+  std::uint64_t workers =
+      SANITIZER_KEEPS_THREAD_MEMORY ? 1 : platform.availableCores();
   if (std::optional<std::uint64_t> jobs =
           positiveNumber(platform.environmentValue("TERVIX_JOBS"))) {
     workers = *jobs;

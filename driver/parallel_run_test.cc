@@ -352,6 +352,19 @@ TEST(ParallelRun, PrinterListsOnOneThreadAsItWould) {
   }
 }
 
+// Builds under the address sanitizer list on one thread unless asked.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr unsigned DEFAULT_OF_SIX_CORES = 1;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr unsigned DEFAULT_OF_SIX_CORES = 1;
+#else
+constexpr unsigned DEFAULT_OF_SIX_CORES = 6;
+#endif
+#else
+constexpr unsigned DEFAULT_OF_SIX_CORES = 6;
+#endif
+
 struct PlanCase {
   const char* name;
   std::optional<std::string> jobs;
@@ -362,14 +375,16 @@ struct PlanCase {
 
 TEST(ParallelRun, PlanComesFromTheEnvironmentElseTheCores) {
   const ParallelPlan defaults;
+  constexpr unsigned CORES = DEFAULT_OF_SIX_CORES;
   const PlanCase CASES[] = {
-      {"NothingSetTakesTheCores", std::nullopt, std::nullopt, 6,
+      {"NothingSetTakesTheCores", std::nullopt, std::nullopt, CORES,
        defaults.chunkBytes},
       {"JobsChooseTheWorkers", "3", std::nullopt, 3, defaults.chunkBytes},
       {"OneJobIsTheRunOnOneThread", "1", std::nullopt, 1, defaults.chunkBytes},
-      {"ZeroJobsTakeTheCores", "0", std::nullopt, 6, defaults.chunkBytes},
-      {"WordTakesTheCores", "many", std::nullopt, 6, defaults.chunkBytes},
-      {"TrailingByteTakesTheCores", "2x", std::nullopt, 6, defaults.chunkBytes},
+      {"ZeroJobsTakeTheCores", "0", std::nullopt, CORES, defaults.chunkBytes},
+      {"WordTakesTheCores", "many", std::nullopt, CORES, defaults.chunkBytes},
+      {"TrailingByteTakesTheCores", "2x", std::nullopt, CORES,
+       defaults.chunkBytes},
       {"ChunkSizeForTests", "2", "17", 2, 17},
   };
   for (const PlanCase& c : CASES) {
