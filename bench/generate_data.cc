@@ -146,10 +146,11 @@ void writeSample(std::string& out, Random& random, int sample) {
   line(out);
 }
 
-// A number of the mix: mostly as appendNumber writes it, about one in eight
-// with an exponent that leaves the same kind of value.
+// A number of the mix: mostly as appendNumber writes it, about one in six
+// with an exponent that leaves the same kind of value (with the whole
+// numbers of the records, about 12 % of all the numbers).
 void appendMixNumber(std::string& out, Random& random, long low, long high) {
-  if (random.between(0, 99) >= 12) {
+  if (random.between(0, 99) >= 18) {
     appendNumber(out, random, low, high);
     return;
   }
