@@ -255,17 +255,44 @@ std::vector<std::uint64_t> chunkStarts(Platform& platform, FileHandle file,
 int contextKind(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size() && line[at] == ' ') ++at;
-  char tag[3] = {0, 0, 0};
-  for (std::size_t i = 0; i < 3 && at + i < line.size(); ++i) {
+  if (line.size() - at < 3) return -1;
+  auto capital = [&](std::size_t i) {
     char c = line[at + i];
-    tag[i] = c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  }
-  std::string_view t(tag, 3);
+    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+  };
+  const char tag[3] = {capital(0), capital(1), capital(2)};
+  const std::string_view t(tag, 3);
   if (t == "COL") return 0;
   if (t == "SIT") return 1;
   if (t == "BLO" || t == "BPB" || t == "CIL" || t == "BPC") return 2;
   if (t == "AMO") return 3;
   return -1;
+}
+
+// The start of the last whole line of `bytes` that is a COL record, found
+// from its "O"; a line cut by the start of `bytes` counts only when
+// `atLineStart`.
+std::optional<std::size_t> lastCollectionLine(std::string_view bytes,
+                                              bool atLineStart) {
+  std::optional<std::size_t> last;
+  for (char o : {'O', 'o'}) {
+    const char* data = bytes.data();
+    for (const char* at = data;
+         (at = static_cast<const char*>(std::memchr(
+              at, o, static_cast<std::size_t>(data + bytes.size() - at)))) !=
+         nullptr;
+         ++at) {
+      const std::size_t position = static_cast<std::size_t>(at - data);
+      if (position == 0) continue;
+      const std::size_t before = bytes.rfind('\n', position);
+      if (before == std::string_view::npos && !atLineStart) continue;
+      const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+      if (contextKind(bytes.substr(start)) == 0 && (!last || start > *last)) {
+        last = start;
+      }
+    }
+  }
+  return last;
 }
 
 // The last line of each context kind in the data file from `from` to `to`,
@@ -275,7 +302,6 @@ int contextKind(std::string_view line) {
 // what the chunk at `to` is assumed to start from.
 std::string contextLines(Platform& platform, FileHandle file,
                          std::uint64_t from, std::uint64_t to, char* piece) {
-  constexpr std::size_t NONE = std::string_view::npos;
   struct Found {
     std::uint64_t start = 0;
     std::string line;
@@ -283,6 +309,7 @@ std::string contextLines(Platform& platform, FileHandle file,
   };
   Found kinds[4];
   int missing = 4;
+  std::vector<std::size_t> lineStarts;
   std::uint64_t end = to;
   while (end > from && missing > 0) {
     const std::uint64_t pieceStart =
@@ -292,17 +319,44 @@ std::string contextLines(Platform& platform, FileHandle file,
         readFully(platform, file, pieceStart, piece, size);
     if (!count || *count != size) break;
     const std::string_view bytes(piece, size);
+    if (missing == 1 && !kinds[0].found) {
+      // Only the collection is missing, most often for the whole chunk:
+      // its "O" is rare in the data, so the lines are looked at only
+      // around one.
+      if (std::optional<std::size_t> start =
+              lastCollectionLine(bytes, pieceStart == from)) {
+        std::size_t lineEnd = bytes.find('\n', *start);
+        lineEnd = lineEnd == std::string_view::npos ? size : lineEnd + 1;
+        kinds[0] = {pieceStart + *start,
+                    std::string(bytes.substr(*start, lineEnd - *start)), true};
+        break;
+      }
+      const std::size_t first = bytes.find('\n');
+      end = pieceStart + (first == std::string_view::npos || pieceStart == from
+                              ? 0
+                              : first + 1);
+      if (pieceStart == from) break;
+      continue;
+    }
+    // The starts of the piece's lines, found forwards (memchr is quick),
+    // then taken from the last.
+    lineStarts.clear();
+    if (pieceStart == from) lineStarts.push_back(0);
+    for (const char* at = piece;
+         (at = static_cast<const char*>(
+              std::memchr(at, '\n', static_cast<std::size_t>(
+                                        piece + size - 1 - at)))) != nullptr;
+         ++at) {
+      lineStarts.push_back(static_cast<std::size_t>(at + 1 - piece));
+    }
     std::size_t lineEnd = size;
-    while (lineEnd > 0 && missing > 0) {
-      // The line that ends at `lineEnd`: behind the LF before its last byte.
-      const std::size_t before =
-          lineEnd > 1 ? bytes.rfind('\n', lineEnd - 2) : NONE;
-      if (before == NONE && pieceStart > from) break;  // begins further back
-      const std::size_t start = before == NONE ? 0 : before + 1;
-      std::string_view line = bytes.substr(start, lineEnd - start);
-      int kind = contextKind(line);
+    while (!lineStarts.empty() && missing > 0) {
+      const std::size_t start = lineStarts.back();
+      lineStarts.pop_back();
+      int kind = contextKind(bytes.substr(start, lineEnd - start));
       if (kind >= 0 && !kinds[kind].found) {
-        kinds[kind] = {pieceStart + start, std::string(line), true};
+        kinds[kind] = {pieceStart + start,
+                       std::string(bytes.substr(start, lineEnd - start)), true};
         --missing;
       }
       lineEnd = start;
