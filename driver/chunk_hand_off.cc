@@ -29,8 +29,7 @@ void ChunkHandOff::publishStart(std::size_t index,
 std::optional<ListingContext> ChunkHandOff::startOf(std::size_t index,
                                                     std::stop_token stop) {
   std::unique_lock lock(mutex_);
-  if (!changed_.wait(lock, stop,
-                     [&] { return starts_[index].has_value(); })) {
+  if (!changed_.wait(lock, stop, [&] { return starts_[index].has_value(); })) {
     return std::nullopt;
   }
   ListingContext context = *starts_[index];

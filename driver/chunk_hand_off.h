@@ -35,9 +35,9 @@ enum class StretchEnd {
 // A stretch listed into memory.
 struct ListedStretch {
   StretchEnd end = StretchEnd::UNSURE;
-  std::string listing;      // every byte the listers wrote
-  ListingContext context;   // the context the stretch started from
-  ListingContext left;      // the context its records left
+  std::string listing;             // every byte the listers wrote
+  ListingContext context;          // the context the stretch started from
+  ListingContext left;             // the context its records left
   std::optional<Failure> failure;  // for FAILED
 };
 

@@ -3,9 +3,8 @@
 // the writer than the window.
 #include "driver/chunk_hand_off.h"
 
-#include <gtest/gtest.h>
-
 #include <deque>
+#include <gtest/gtest.h>
 #include <semaphore>
 #include <stop_token>
 #include <string>
@@ -78,12 +77,10 @@ TEST(ChunkHandOff, StopEndsTheWaits) {
   std::optional<std::size_t> claimed = 99;
   std::optional<ListingContext> start = ListingContext{};
   {
-    std::jthread claimer([&](std::stop_token stop) {
-      claimed = handOff.claim(stop);
-    });
-    std::jthread waiter([&](std::stop_token stop) {
-      start = handOff.startOf(1, stop);
-    });
+    std::jthread claimer(
+        [&](std::stop_token stop) { claimed = handOff.claim(stop); });
+    std::jthread waiter(
+        [&](std::stop_token stop) { start = handOff.startOf(1, stop); });
   }  // each jthread asks its thread to stop and joins it
   EXPECT_EQ(claimed, std::nullopt);
   EXPECT_EQ(start.has_value(), false);
@@ -95,9 +92,8 @@ TEST(ChunkHandOff, StartOfAChunkIsPassedToTheNext) {
   context.collectionCode = "X7";
   context.siteLatitude = -23.5f;
   std::optional<ListingContext> start;
-  std::jthread next([&](std::stop_token stop) {
-    start = handOff.startOf(0, stop);
-  });
+  std::jthread next(
+      [&](std::stop_token stop) { start = handOff.startOf(0, stop); });
   handOff.publishStart(0, context);
   next.join();
   ASSERT_TRUE(start.has_value());

@@ -74,8 +74,9 @@ class ChunkPlatform final : public Platform {
       return {0, WINDOW_END};
     }
     std::size_t wanted = size;
-    if (end_) wanted = static_cast<std::size_t>(
-        std::min<std::uint64_t>(wanted, *end_ - offset_));
+    if (end_)
+      wanted = static_cast<std::size_t>(
+          std::min<std::uint64_t>(wanted, *end_ - offset_));
     ReadResult read = platform_->readBytesAt(file_, offset_, buffer, wanted);
     if (read.failure || (read.count == 0 && end_)) {
       // Unreadable, or shorter than it was measured: nothing certain.
@@ -190,10 +191,10 @@ ListedStretch listStretch(ChunkPlatform& source, const ListingContext& start,
   } else if (source.reachedEnd()) {
     // The record loop's end test is the one request that can stop there
     // between records; any other had begun a record that runs on.
-    stretch.end = failure->kind == WINDOW_END &&
-                          failure->site == sites::RECORD_END_TEST
-                      ? StretchEnd::AT_STRETCH_END
-                      : StretchEnd::UNSURE;
+    stretch.end =
+        failure->kind == WINDOW_END && failure->site == sites::RECORD_END_TEST
+            ? StretchEnd::AT_STRETCH_END
+            : StretchEnd::UNSURE;
   } else {
     stretch.end = StretchEnd::FAILED;
     stretch.failure = failure;
@@ -286,7 +287,8 @@ std::optional<std::size_t> lastCollectionLine(std::string_view bytes,
       if (position == 0) continue;
       const std::size_t before = bytes.rfind('\n', position);
       if (before == std::string_view::npos && !atLineStart) continue;
-      const std::size_t start = before == std::string_view::npos ? 0 : before + 1;
+      const std::size_t start =
+          before == std::string_view::npos ? 0 : before + 1;
       if (contextKind(bytes.substr(start)) == 0 && (!last || start > *last)) {
         last = start;
       }
@@ -343,9 +345,9 @@ std::string contextLines(Platform& platform, FileHandle file,
     lineStarts.clear();
     if (pieceStart == from) lineStarts.push_back(0);
     for (const char* at = piece;
-         (at = static_cast<const char*>(
-              std::memchr(at, '\n', static_cast<std::size_t>(
-                                        piece + size - 1 - at)))) != nullptr;
+         (at = static_cast<const char*>(std::memchr(
+              at, '\n', static_cast<std::size_t>(piece + size - 1 - at)))) !=
+         nullptr;
          ++at) {
       lineStarts.push_back(static_cast<std::size_t>(at + 1 - piece));
     }
@@ -415,9 +417,9 @@ void work(std::stop_token stop, const SharedRun& shared, char* look) {
       // context that chunk was assumed to start from.
       std::string lines;
       try {
-        lines = contextLines(shared.platform, shared.dataFile,
-                             shared.starts[index - 1], shared.starts[index],
-                             look);
+        lines =
+            contextLines(shared.platform, shared.dataFile,
+                         shared.starts[index - 1], shared.starts[index], look);
       } catch (const std::bad_alloc&) {
         lines.clear();
       }
@@ -509,12 +511,12 @@ ParallelPlan parallelPlan(Platform& platform) {
           positiveNumber(platform.environmentValue("TERVIX_JOBS"))) {
     workers = *jobs;
   }
-  plan.workers = static_cast<unsigned>(std::clamp<std::uint64_t>(
-      workers, 1, MAX_WORKERS));
+  plan.workers =
+      static_cast<unsigned>(std::clamp<std::uint64_t>(workers, 1, MAX_WORKERS));
   if (std::optional<std::uint64_t> chunk =
           positiveNumber(platform.environmentValue("TERVIX_CHUNK_BYTES"))) {
-    plan.chunkBytes = static_cast<std::size_t>(
-        std::min<std::uint64_t>(*chunk, LISTING_CAP));
+    plan.chunkBytes =
+        static_cast<std::size_t>(std::min<std::uint64_t>(*chunk, LISTING_CAP));
     plan.smallestFile = 0;
   }
   plan.chunksAnywhere = platform.environmentValue("TERVIX_CHUNK_SPLIT") ==
@@ -538,7 +540,7 @@ bool listRecordsInParallel(ListingRun& run, Platform& platform,
   const std::size_t workerCount = std::min<std::size_t>(plan.workers, count);
   ChunkHandOff handOff(count, workerCount + 1);
   const ListingContext firstContext = run.context;
-  const SharedRun shared{platform, dataFile, run.options,
+  const SharedRun shared{platform, dataFile,     run.options,
                          starts,   firstContext, handOff};
   Workers workers(workerCount);
   if (workers.start(shared) == 0) return false;

@@ -5,10 +5,9 @@
 // every byte of the listing and the console and in the exit status.
 #include "driver/parallel_run.h"
 
-#include <gtest/gtest.h>
-
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -25,7 +24,8 @@
 namespace tervix {
 namespace {
 
-constexpr std::string_view ALL_WORDS = "SIT BLO CIL MED POL AMO MRN SUS ANI DIR";
+constexpr std::string_view ALL_WORDS =
+    "SIT BLO CIL MED POL AMO MRN SUS ANI DIR";
 
 // One way of cutting the data file: workers, chunk size, and whether chunks
 // start anywhere or only behind a line end.
@@ -50,8 +50,8 @@ struct PlatformFaults {
   std::optional<FailureKind> closeFailure;
 };
 
-RunOutcome runWay(std::string_view tail, std::string_view data,
-                  const Way* way, const PlatformFaults& setup = {}) {
+RunOutcome runWay(std::string_view tail, std::string_view data, const Way* way,
+                  const PlatformFaults& setup = {}) {
   MemoryPlatform platform;
   platform.files["DADOS.DAT"] = std::string(data);
   platform.readChunk = setup.readChunk;
@@ -68,8 +68,8 @@ RunOutcome runWay(std::string_view tail, std::string_view data,
 }
 
 // The run on one thread against the run cut in `way`.
-void expectSameRun(std::string_view tail, std::string_view data,
-                   const Way& way, const PlatformFaults& setup = {}) {
+void expectSameRun(std::string_view tail, std::string_view data, const Way& way,
+                   const PlatformFaults& setup = {}) {
   SCOPED_TRACE(way.name);
   RunOutcome alone = runWay(tail, data, nullptr, setup);
   RunOutcome cut = runWay(tail, data, &way, setup);
@@ -114,12 +114,12 @@ std::string tailWith(std::string_view words) {
 // A failure of each kind the data can raise, each behind complete records,
 // so that a chunk start falls just before it in some way of cutting.
 const char* const FAILING_ENDS[] = {
-    "ZZZ\r\n",                      // a foreign tag takes a line there is not
-    "SIT,1,2\r\n",                  // a record the file cuts short
-    "COL,X9,1E39,T\r\n",            // a number past the single range
-    "COL,X9,5.5%,T\r\n",            // a type mark the number does not allow
+    "ZZZ\r\n",            // a foreign tag takes a line there is not
+    "SIT,1,2\r\n",        // a record the file cuts short
+    "COL,X9,1E39,T\r\n",  // a number past the single range
+    "COL,X9,5.5%,T\r\n",  // a type mark the number does not allow
     "BLO,1E39,0,1,2,3,4,5,6\r\nDIR,1,2,3,X\r\n",  // a block number too large
-    "COL,\"unclosed,1,T\r\n",       // a quoted field runs to the end
+    "COL,\"unclosed,1,T\r\n",  // a quoted field runs to the end
 };
 
 TEST(ParallelRun, WholeRunSeedsListAsOnOneThread) {
@@ -130,7 +130,8 @@ TEST(ParallelRun, WholeRunSeedsListAsOnOneThread) {
     std::string input = fileBytes(entry.path());
     std::size_t split = input.find('\n');
     std::string words = input.substr(0, split);
-    std::string data = split == std::string::npos ? "" : input.substr(split + 1);
+    std::string data =
+        split == std::string::npos ? "" : input.substr(split + 1);
     expectSameRunEveryWay(tailWith(words), data);
     expectSameRunEveryWay(tailWith(ALL_WORDS), data);
   }
@@ -171,8 +172,8 @@ TEST(ParallelRun, MutatedExamplesListAsOnOneThread) {
   const std::string tail = tailWith(ALL_WORDS);
   // The bytes that matter to the fields and the lines, put in, taken out
   // or put in place of another all over the file.
-  constexpr std::string_view BYTES[] = {"\r", "\n", "\"", ",", " ", "\x1a",
-                                        "\r\n", "X", "9", "\0", "E99"};
+  constexpr std::string_view BYTES[] = {"\r",   "\n", "\"", ",",  " ",  "\x1a",
+                                        "\r\n", "X",  "9",  "\0", "E99"};
   std::size_t step = 0;
   for (std::size_t at = 0; at < example.size(); at += 7) {
     for (std::string_view bytes : BYTES) {
@@ -195,17 +196,21 @@ TEST(ParallelRun, ShortReadsAndOutputFaultsAsOnOneThread) {
   const std::string example = exampleData();
   const std::string data = example + example + example;
   const std::string tail = tailWith(ALL_WORDS);
-  expectSameRunEveryWay(tail, data, PlatformFaults{3, std::nullopt, std::nullopt});
+  expectSameRunEveryWay(tail, data,
+                        PlatformFaults{3, std::nullopt, std::nullopt});
   for (std::size_t full : {0u, 1u, 100u, 1000u, 4000u}) {
     SCOPED_TRACE("disk full after " + std::to_string(full));
-    expectSameRunEveryWay(tail, data, PlatformFaults{1 << 16, full, std::nullopt});
+    expectSameRunEveryWay(tail, data,
+                          PlatformFaults{1 << 16, full, std::nullopt});
     expectSameRunEveryWay(tail, data + FAILING_ENDS[1],
                           PlatformFaults{1 << 16, full, std::nullopt});
   }
-  expectSameRunEveryWay(tail, data,
-                        PlatformFaults{1 << 16, std::nullopt, FailureKind::DISK_FULL});
-  expectSameRunEveryWay(tail, data + FAILING_ENDS[0],
-                        PlatformFaults{1 << 16, std::nullopt, FailureKind::DISK_FULL});
+  expectSameRunEveryWay(
+      tail, data,
+      PlatformFaults{1 << 16, std::nullopt, FailureKind::DISK_FULL});
+  expectSameRunEveryWay(
+      tail, data + FAILING_ENDS[0],
+      PlatformFaults{1 << 16, std::nullopt, FailureKind::DISK_FULL});
 }
 
 // Generated collections, written by the data generator, in both its
@@ -220,16 +225,15 @@ TEST(ParallelRun, GeneratedCollectionsListAsOnOneThread) {
     const std::string data =
         fileBytes(std::filesystem::path(directory.path()) / "DADOS.DAT");
     ASSERT_GT(data.size(), 100000u);
-    constexpr Way LARGER[] = {{"FourWorkersChunksOf4096", "4", "4096", false},
-                              {"ThreeWorkersChunksOf999Anywhere", "3", "999",
-                               true},
-                              {"FifteenWorkersChunksOf65536", "15", "65536",
-                               false}};
+    constexpr Way LARGER[] = {
+        {"FourWorkersChunksOf4096", "4", "4096", false},
+        {"ThreeWorkersChunksOf999Anywhere", "3", "999", true},
+        {"FifteenWorkersChunksOf65536", "15", "65536", false}};
     for (const Way& way : LARGER) {
       expectSameRun(tailWith(ALL_WORDS), data, way);
       expectSameRun(tailWith("MED"), data, way);
-      expectSameRun(tailWith(ALL_WORDS), data.substr(0, data.size() / 2) +
-                                             FAILING_ENDS[2] + data,
+      expectSameRun(tailWith(ALL_WORDS),
+                    data.substr(0, data.size() / 2) + FAILING_ENDS[2] + data,
                     way);
     }
   }
@@ -265,9 +269,9 @@ std::string listingOf(std::string_view data, const ParallelPlan* plan,
 
 std::string generated(const char* megabytes, const char* profile) {
   ScratchDirectory directory;
-  ProgramOutcome made = runCommand(
-      {TERVIX_GENERATOR, megabytes, "7", "DADOS.DAT", profile},
-      directory.path());
+  ProgramOutcome made =
+      runCommand({TERVIX_GENERATOR, megabytes, "7", "DADOS.DAT", profile},
+                 directory.path());
   EXPECT_EQ(made.status, 0);
   return fileBytes(std::filesystem::path(directory.path()) / "DADOS.DAT");
 }
@@ -322,14 +326,15 @@ TEST(ParallelRun, BuiltProgramListsInChunksAsOnOneThread) {
     auto run = [&](std::vector<std::string> environment) {
       std::vector<std::string> command = {"/usr/bin/env"};
       command.insert(command.end(), environment.begin(), environment.end());
-      command.insert(command.end(), {TERVIX_BINARY, "SAIDA.LST", "SIT", "BLO",
-                                     "CIL", "MED", "POL", "AMO", "MRN", "SUS",
-                                     "ANI", "DIR", "DADOS.DAT"});
+      command.insert(command.end(),
+                     {TERVIX_BINARY, "SAIDA.LST", "SIT", "BLO", "CIL", "MED",
+                      "POL", "AMO", "MRN", "SUS", "ANI", "DIR", "DADOS.DAT"});
       ProgramOutcome outcome = runCommand(command, directory.path());
       return std::pair(outcome, directory.read("SAIDA.LST"));
     };
     auto [alone, aloneListing] = run({"TERVIX_JOBS=1"});
-    for (const char* chunk : {"TERVIX_CHUNK_BYTES=1", "TERVIX_CHUNK_BYTES=90"}) {
+    for (const char* chunk :
+         {"TERVIX_CHUNK_BYTES=1", "TERVIX_CHUNK_BYTES=90"}) {
       auto [cut, cutListing] = run({"TERVIX_JOBS=3", chunk});
       EXPECT_EQ(cut.status, alone.status);
       EXPECT_EQ(visible(cut.console), visible(alone.console));
@@ -344,8 +349,8 @@ TEST(ParallelRun, PrinterListsOnOneThreadAsItWould) {
     SCOPED_TRACE(way.name);
     RunOutcome alone = runWay("PRN " + std::string(ALL_WORDS) + " DADOS.DAT",
                               example, nullptr);
-    RunOutcome cut = runWay("PRN " + std::string(ALL_WORDS) + " DADOS.DAT",
-                            example, &way);
+    RunOutcome cut =
+        runWay("PRN " + std::string(ALL_WORDS) + " DADOS.DAT", example, &way);
     EXPECT_EQ(cut.status, alone.status);
     EXPECT_EQ(cut.listing, alone.listing);
     EXPECT_FALSE(alone.listing.empty());
@@ -392,7 +397,8 @@ TEST(ParallelRun, PlanComesFromTheEnvironmentElseTheCores) {
     MemoryPlatform platform;
     platform.cores = 6;
     if (c.jobs) platform.environment["TERVIX_JOBS"] = *c.jobs;
-    if (c.chunkBytes) platform.environment["TERVIX_CHUNK_BYTES"] = *c.chunkBytes;
+    if (c.chunkBytes)
+      platform.environment["TERVIX_CHUNK_BYTES"] = *c.chunkBytes;
     ParallelPlan plan = parallelPlan(platform);
     EXPECT_EQ(plan.workers, c.workers);
     EXPECT_EQ(plan.chunkBytes, c.chunk);

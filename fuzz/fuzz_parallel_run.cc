@@ -42,8 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
   }
   tail += " DADOS.DAT";
   tervix::RunOutcome alone = runOnce(tail, bytes, 0, false);
-  for (std::size_t chunk : {std::size_t{1}, 3 + bytes.size() % 29,
-                            1 + bytes.size() / 4}) {
+  for (std::size_t chunk :
+       {std::size_t{1}, 3 + bytes.size() % 29, 1 + bytes.size() / 4}) {
     for (bool anywhere : {false, true}) {
       tervix::RunOutcome cut = runOnce(tail, bytes, chunk, anywhere);
       if (cut.status != alone.status || cut.console != alone.console ||
