@@ -3,7 +3,15 @@
 // their samples, demagnetisation steps, susceptibility, anisotropy and
 // directions, and the site's mean direction. CR LF line ends.
 //
-//   generate_data MEGABYTES SEED OUTPUT
+//   generate_data MEGABYTES SEED OUTPUT [PROFILE]
+//
+// PROFILE "lab" (the default) has long demagnetisation series: most lines
+// are measurements. PROFILE "mix" is the mix of a whole laboratory's files:
+// every record kind, sites of 8 to 12 records, SIT and MED about 9 % of the
+// records each, AMO and LAV about 20 % each, ANI, DIR and SUS about 10 %
+// each, orientations about 13 %; about 12 % of the numbers written with an
+// exponent (E, e, D or d), some site numbers in hexadecimal and some numbers
+// with a type mark.
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
@@ -138,11 +146,152 @@ void writeSample(std::string& out, Random& random, int sample) {
   line(out);
 }
 
+// A number of the mix: mostly as appendNumber writes it, about one in six
+// with an exponent that leaves the same kind of value (with the whole
+// numbers of the records, about 12 % of all the numbers).
+void appendMixNumber(std::string& out, Random& random, long low, long high) {
+  if (random.between(0, 99) >= 18) {
+    appendNumber(out, random, low, high);
+    return;
+  }
+  long thousandths = random.between(low * 1000, high * 1000);
+  if (thousandths < 0) {
+    out += '-';
+    thousandths = -thousandths;
+  }
+  const std::string digits = std::to_string(thousandths);
+  const long length = static_cast<long>(digits.size());
+  const long before = random.between(0, length);
+  out.append(digits, 0, static_cast<std::size_t>(before));
+  if (before < length) {
+    out += '.';
+    out.append(digits, static_cast<std::size_t>(before));
+  }
+  static constexpr char LETTERS[] = {'E', 'e', 'D', 'd'};
+  out += LETTERS[random.between(0, 3)];
+  const long exponent = length - before - 3;
+  if (exponent >= 0 && random.between(0, 1) == 1) out += '+';
+  out += std::to_string(exponent);
+}
+
+// A mix number with, now and then, a type mark that changes nothing.
+void appendMarkedNumber(std::string& out, Random& random, long low,
+                        long high) {
+  appendMixNumber(out, random, low, high);
+  long mark = random.between(0, 19);
+  if (mark == 0) out += '#';
+  if (mark == 1) out += '!';
+}
+
+void writeMixSite(std::string& out, Random& random, int site) {
+  out += "SIT,";
+  long form = random.between(0, 9);
+  if (form == 0) {
+    char hex[16];
+    auto end = std::to_chars(hex, hex + sizeof hex, site, 16).ptr;
+    out += "&H" + std::string(hex, end);
+  } else {
+    out += std::to_string(site);
+    if (form == 1 && site <= 32767) out += '%';
+  }
+  out += ',' + std::to_string(random.between(1, 20)) + "," +
+         std::to_string(random.between(1, 9)) + "," +
+         std::to_string(random.between(10, 400)) + ",";
+  out += std::to_string(random.between(-60, 60)) + "," +
+         std::to_string(random.between(0, 59)) + "," +
+         std::to_string(random.between(0, 59)) + ",";
+  out += std::to_string(random.between(-179, 179)) + "," +
+         std::to_string(random.between(0, 59)) + "," +
+         std::to_string(random.between(0, 59)) + ",";
+  appendMixNumber(out, random, -60, 60);
+  out += ',';
+  appendMixNumber(out, random, -90, 90);
+  line(out);
+}
+
+void writeMixSample(std::string& out, Random& random, int sample) {
+  out += "AMO," + std::to_string(sample) + static_cast<char>('A' + sample % 4) +
+         ",";
+  appendMixNumber(out, random, 1, 30);
+  out += ',';
+  appendMixNumber(out, random, 0, 99);
+  out += random.between(0, 1) ? ",K1," : ",XXX,";
+  out += random.between(0, 1) ? "M2," : "XXX,";
+  appendMixNumber(out, random, 0, 360);
+  out += ',';
+  appendMixNumber(out, random, -90, 90);
+  out += random.between(0, 1) ? ",A3," : ",XXX,";
+  appendMixNumber(out, random, 0, 10);
+  out += ',';
+  appendMixNumber(out, random, 0, 10);
+  line(out);
+}
+
+// One record of a sample's measurements: a step, a susceptibility, an
+// anisotropy or a direction, in the mix's proportions.
+void writeMixMeasurement(std::string& out, Random& random) {
+  static constexpr int STEPS[] = {0, 5, 10, 20, 40, 60, 80};
+  long kind = random.between(0, 9);
+  if (kind < 4) {
+    out += "LAV," + std::to_string(STEPS[random.between(0, 6)]) + ",";
+    appendMixNumber(out, random, 0, 359);
+    out += ',';
+    appendMixNumber(out, random, -89, 89);
+    out += ',';
+    appendMarkedNumber(out, random, 1, 900);
+  } else if (kind < 6) {
+    out += "SUS,0,";
+    appendMarkedNumber(out, random, 1, 5000);
+  } else if (kind < 8) {
+    out += "ANI,0";
+    for (int i = 0; i < 9; ++i) {
+      out += ',';
+      appendMarkedNumber(out, random, -90, 360);
+    }
+  } else {
+    out += "DIR,";
+    appendMixNumber(out, random, 0, 359);
+    out += ',';
+    appendMixNumber(out, random, -89, 89);
+    out += ',';
+    appendMixNumber(out, random, 0, 15);
+    out += ",PCA 10-60";
+  }
+  line(out);
+}
+
+// A site of the mix, from its SIT record to its MED record.
+void writeMixCollectionSite(std::string& out, Random& random, int site,
+                            int& block, int& sample) {
+  writeMixSite(out, random, site);
+  const long blocks = random.between(0, 99) < 55 ? 1 : 2;
+  const long samples = random.between(0, 4) < 4 ? 2 : 3;
+  for (long b = 0; b < blocks; ++b, ++block) {
+    writeOrientation(out, random, block);
+    for (long s = b; s < samples; s += blocks) {
+      writeMixSample(out, random, sample++);
+      const long measurements = random.between(1, 4);
+      for (long m = 0; m < measurements; ++m) writeMixMeasurement(out, random);
+    }
+  }
+  out += "MED,";
+  appendMixNumber(out, random, 0, 359);
+  out += ',';
+  appendMixNumber(out, random, -89, 89);
+  out += ',';
+  appendMixNumber(out, random, 1, 20);
+  out += ",\"site " + std::to_string(site) + ", n=" + std::to_string(blocks) +
+         "\"";
+  line(out);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: generate_data MEGABYTES SEED OUTPUT\n");
+  const std::string profile = argc == 5 ? argv[4] : "lab";
+  if ((argc != 4 && argc != 5) || (profile != "lab" && profile != "mix")) {
+    std::fprintf(stderr,
+                 "usage: generate_data MEGABYTES SEED OUTPUT [lab|mix]\n");
     return 2;
   }
   std::uint64_t target = std::strtoull(argv[1], nullptr, 10) << 20;
@@ -159,6 +308,16 @@ int main(int argc, char** argv) {
   int block = 1;
   int sample = 1;
   while (written + out.size() < target) {
+    if (profile == "mix") {
+      writeMixCollectionSite(out, random, site, block, sample);
+      ++site;
+      if (out.size() > (1 << 20)) {
+        std::fwrite(out.data(), 1, out.size(), file);
+        written += out.size();
+        out.clear();
+      }
+      continue;
+    }
     writeSite(out, random, site);
     long blocks = random.between(3, 6);
     for (long b = 0; b < blocks; ++b, ++block) {

@@ -7,6 +7,7 @@
 #include "datafile/field_reader.h"
 #include "driver/command_line.h"
 #include "driver/help.h"
+#include "driver/parallel_run.h"
 #include "driver/program_stop.h"
 #include "driver/record_loop.h"
 #include "driver/run_memory.h"
@@ -80,7 +81,12 @@ void runProgram(Platform& platform, std::string_view commandTail) {
   ListingContext context;
   OptionSet options(command.commandText);
   ListingRun run{reader, writer, context, options};
-  listRecords(run);
+  // The printer is passed every byte as it is listed; a file may be listed
+  // on several threads.
+  if (namesPrinter(command.outputName) ||
+      !listRecordsInParallel(run, platform, dataFile, parallelPlan(platform))) {
+    listRecords(run);
+  }
 
   // The data file is closed first; a failure while the listing is closed
   // is reported as any other, and closes what is still open.

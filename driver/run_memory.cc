@@ -16,8 +16,11 @@ constexpr std::size_t RUN_MEMORY = std::size_t{512} << 10;
 constexpr std::size_t RESERVE = std::size_t{64} << 10;
 
 char* reserve = nullptr;
+thread_local bool mayRunShort = false;
 
 void outOfMemory() {
+  // The standard form of a handler that can free nothing: the request fails.
+  if (mayRunShort) throw std::bad_alloc();
   if (reserve == nullptr) {
     // The stop itself found no memory: the request fails as it would have.
     std::set_new_handler(nullptr);
@@ -28,6 +31,11 @@ void outOfMemory() {
 }
 
 }  // namespace
+
+MemoryMayRunShort::MemoryMayRunShort()
+    : previous_(std::exchange(mayRunShort, true)) {}
+
+MemoryMayRunShort::~MemoryMayRunShort() { mayRunShort = previous_; }
 
 void reserveRunMemory() {
   // A program that runs several times in one process keeps one reserve.

@@ -49,6 +49,29 @@ ReadResult MemoryPlatform::readBytes(FileHandle file, char* buffer,
   return {count, std::nullopt};
 }
 
+ReadResult MemoryPlatform::readBytesAt(FileHandle file, std::uint64_t offset,
+                                       char* buffer, std::size_t size) {
+  const std::string& bytes = files.at(open_.at(file).name);
+  if (offset >= bytes.size()) return {0, std::nullopt};
+  std::size_t start = static_cast<std::size_t>(offset);
+  std::size_t count = std::min({size, readChunk, bytes.size() - start});
+  std::copy_n(bytes.data() + start, count, buffer);
+  return {count, std::nullopt};
+}
+
+std::optional<std::uint64_t> MemoryPlatform::regularFileSize(FileHandle file) {
+  return files.at(open_.at(file).name).size();
+}
+
+unsigned MemoryPlatform::availableCores() { return cores; }
+
+std::optional<std::string> MemoryPlatform::environmentValue(
+    std::string_view name) {
+  auto value = environment.find(name);
+  if (value == environment.end()) return std::nullopt;
+  return value->second;
+}
+
 WriteResult MemoryPlatform::writeBytes(FileHandle file, const char* bytes,
                                        std::size_t size) {
   OpenFile& open = open_.at(file);

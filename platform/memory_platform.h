@@ -6,6 +6,7 @@
 #define TERVIX_PLATFORM_MEMORY_PLATFORM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <string>
@@ -37,6 +38,10 @@ class MemoryPlatform : public Platform {
   bool watched = false;
   int keysAwaited = 0;
 
+  // What availableCores and environmentValue answer.
+  unsigned cores = 1;
+  std::map<std::string, std::string, std::less<>> environment;
+
   // Handles still open; 0 after a run that closed everything.
   std::size_t openHandles() const;
 
@@ -46,6 +51,12 @@ class MemoryPlatform : public Platform {
   OpenResult openPrinter() override;
   ReadResult readBytes(FileHandle file, char* buffer,
                        std::size_t size) override;
+  // Safe beside the other calls of a run: it changes nothing.
+  ReadResult readBytesAt(FileHandle file, std::uint64_t offset, char* buffer,
+                         std::size_t size) override;
+  std::optional<std::uint64_t> regularFileSize(FileHandle file) override;
+  unsigned availableCores() override;
+  std::optional<std::string> environmentValue(std::string_view name) override;
   WriteResult writeBytes(FileHandle file, const char* bytes,
                          std::size_t size) override;
   std::optional<FailureKind> close(FileHandle file) override;

@@ -4,8 +4,10 @@
 #define TERVIX_PLATFORM_PLATFORM_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/failure.h"
@@ -54,6 +56,22 @@ class Platform {
                                std::size_t size) = 0;
   virtual WriteResult writeBytes(FileHandle file, const char* bytes,
                                  std::size_t size) = 0;
+  // The services of a run on several threads. Each has a default that
+  // keeps a run on one thread, so a platform need not offer them.
+  //
+  // Reads up to `size` bytes at `offset` of a file opened for reading,
+  // leaving its sequential position alone; 0 at the end of the file. May be
+  // called from several threads at once, while other calls go on.
+  virtual ReadResult readBytesAt(FileHandle file, std::uint64_t offset,
+                                 char* buffer, std::size_t size);
+  // The size of a file opened for reading when it is a regular file (not a
+  // pipe, a FIFO or a device); nothing otherwise.
+  virtual std::optional<std::uint64_t> regularFileSize(FileHandle file);
+  // How many processors this program may run on (at least 1).
+  virtual unsigned availableCores();
+  // The value of an environment variable, when it is set.
+  virtual std::optional<std::string> environmentValue(std::string_view name);
+
   // Releases the handle in every case; reports a failure that surfaced only
   // now (a full disk, a spooler that failed).
   virtual std::optional<FailureKind> close(FileHandle file) = 0;

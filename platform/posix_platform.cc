@@ -20,6 +20,7 @@
 #include <iterator>
 #include <limits.h>
 #include <map>
+#include <sched.h>
 #include <memory>
 #include <optional>
 #include <poll.h>
@@ -380,6 +381,40 @@ class PosixPlatform : public Platform {
       return ReadResult{0, errno == EISDIR ? FailureKind::PATH_FILE_ACCESS_ERROR
                                            : FailureKind::DEVICE_IO_ERROR};
     }
+  }
+
+  ReadResult readBytesAt(FileHandle file, std::uint64_t offset, char* buffer,
+                         std::size_t size) override {
+    while (true) {
+      ssize_t count = ::pread(file, buffer, size, static_cast<off_t>(offset));
+      if (count >= 0) {
+        return ReadResult{static_cast<std::size_t>(count), std::nullopt};
+      }
+      if (errno == EINTR) continue;
+      return ReadResult{0, FailureKind::DEVICE_IO_ERROR};
+    }
+  }
+
+  std::optional<std::uint64_t> regularFileSize(FileHandle file) override {
+    struct stat info;
+    if (::fstat(file, &info) != 0 || !S_ISREG(info.st_mode)) {
+      return std::nullopt;
+    }
+    return static_cast<std::uint64_t>(info.st_size);
+  }
+
+  unsigned availableCores() override {
+    cpu_set_t cores;
+    CPU_ZERO(&cores);
+    if (::sched_getaffinity(0, sizeof cores, &cores) != 0) return 1;
+    int count = CPU_COUNT(&cores);
+    return count > 0 ? static_cast<unsigned>(count) : 1;
+  }
+
+  std::optional<std::string> environmentValue(std::string_view name) override {
+    const char* value = std::getenv(std::string(name).c_str());
+    if (value == nullptr) return std::nullopt;
+    return std::string(value);
   }
 
   WriteResult writeBytes(FileHandle file, const char* bytes,

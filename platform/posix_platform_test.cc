@@ -247,3 +247,44 @@ TEST_F(PosixPlatformTest, SignalsKeepTheirActionUntilAnOutputIsOpened) {
 
 }  // namespace
 }  // namespace tervix
+
+namespace tervix {
+namespace {
+
+TEST_F(PosixPlatformTest, PositionalReadsLeaveTheSequentialPositionAlone) {
+  std::ofstream(at("dados")) << "COL,X7,3,TITULO\r\n";
+  OpenResult data = platform_->openForReading(at("dados"));
+  ASSERT_FALSE(data.failure);
+  EXPECT_EQ(platform_->regularFileSize(data.handle), 17u);
+  char bytes[8] = {};
+  ReadResult at4 = platform_->readBytesAt(data.handle, 4, bytes, 2);
+  EXPECT_EQ(at4.count, 2u);
+  EXPECT_EQ(std::string_view(bytes, 2), "X7");
+  EXPECT_EQ(platform_->readBytesAt(data.handle, 17, bytes, 8).count, 0u);
+  ReadResult first = platform_->readBytes(data.handle, bytes, 3);
+  EXPECT_EQ(std::string_view(bytes, first.count), "COL");
+  platform_->close(data.handle);
+}
+
+TEST_F(PosixPlatformTest, PipeHasNoRegularSize) {
+  ASSERT_EQ(::mkfifo(at("fila").c_str(), 0600), 0);
+  // Opened for writing too, so that the open for reading does not wait.
+  int writer = ::open(at("fila").c_str(), O_RDWR);
+  ASSERT_GE(writer, 0);
+  OpenResult data = platform_->openForReading(at("fila"));
+  ASSERT_FALSE(data.failure);
+  EXPECT_EQ(platform_->regularFileSize(data.handle), std::nullopt);
+  platform_->close(data.handle);
+  ::close(writer);
+}
+
+TEST_F(PosixPlatformTest, CoresAndEnvironment) {
+  EXPECT_GE(platform_->availableCores(), 1u);
+  ::setenv("TERVIX_TEST_VALUE", "3", 1);
+  EXPECT_EQ(platform_->environmentValue("TERVIX_TEST_VALUE"), "3");
+  ::unsetenv("TERVIX_TEST_VALUE");
+  EXPECT_EQ(platform_->environmentValue("TERVIX_TEST_VALUE"), std::nullopt);
+}
+
+}  // namespace
+}  // namespace tervix

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <utility>
 
 namespace tervix {
 
@@ -60,6 +61,22 @@ WriteResult FaultyPlatform::writeBytes(FileHandle file, const char* bytes,
   return written;
 }
 
+ReadResult FaultyPlatform::readBytesAt(FileHandle file, std::uint64_t offset,
+                                       char* buffer, std::size_t size) {
+  return behind_.readBytesAt(file, offset, buffer, size);
+}
+
+std::optional<std::uint64_t> FaultyPlatform::regularFileSize(FileHandle file) {
+  return behind_.regularFileSize(file);
+}
+
+unsigned FaultyPlatform::availableCores() { return behind_.availableCores(); }
+
+std::optional<std::string> FaultyPlatform::environmentValue(
+    std::string_view name) {
+  return behind_.environmentValue(name);
+}
+
 std::optional<FailureKind> FaultyPlatform::close(FileHandle file) {
   std::optional<FailureKind> failure = behind_.close(file);
   if (outputs_.erase(file) != 0 && closeFailure && !failure) {
@@ -76,6 +93,10 @@ void FaultyPlatform::writeConsole(std::string_view text) {
 bool FaultyPlatform::isConsoleWatched() { return behind_.isConsoleWatched(); }
 
 void FaultyPlatform::waitForKey() { behind_.waitForKey(); }
+
+void FaultyPlatform::setSignalCompletion(std::function<void()> complete) {
+  behind_.setSignalCompletion(std::move(complete));
+}
 
 void FaultyPlatform::endProgram(int status) {
   behind_.endProgram(status);

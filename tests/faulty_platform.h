@@ -5,6 +5,8 @@
 #define TERVIX_TESTS_FAULTY_PLATFORM_H_
 
 #include <cstddef>
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <set>
@@ -40,10 +42,16 @@ class FaultyPlatform : public Platform {
                        std::size_t size) override;
   WriteResult writeBytes(FileHandle file, const char* bytes,
                          std::size_t size) override;
+  ReadResult readBytesAt(FileHandle file, std::uint64_t offset, char* buffer,
+                         std::size_t size) override;
+  std::optional<std::uint64_t> regularFileSize(FileHandle file) override;
+  unsigned availableCores() override;
+  std::optional<std::string> environmentValue(std::string_view name) override;
   std::optional<FailureKind> close(FileHandle file) override;
   void writeConsole(std::string_view text) override;
   bool isConsoleWatched() override;
   void waitForKey() override;
+  void setSignalCompletion(std::function<void()> complete) override;
   [[noreturn]] void endProgram(int status) override;
 
  private:
