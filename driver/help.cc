@@ -44,6 +44,10 @@ Rules that surprise:
 Exit status: 0 after a complete run, the usage line, --help and --version;
 1 after any failure.
 
+Environment: TERVIX_JOBS=N lists a large data file on N threads (by default
+on every processor tervix may use); TERVIX_JOBS=1 lists on one. The listing,
+the messages and the exit status are the same either way.
+
 Read more: man tervix (the records, the listing, every failure message).
 tervix-check DATA-FILE shows, line and column, where a data file would not be
 listed as meant; tervix-plot draws a data file's directions, demagnetisation

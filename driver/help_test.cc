@@ -77,7 +77,12 @@ TEST(Help, NamesTheProgramAsTypedAndWhereToReadMore) {
   std::string_view help = helpText();
   EXPECT_TRUE(help.starts_with("tervix - "));
   EXPECT_NE(help.find("Usage: tervix PRN|OUTPUT-FILE"), std::string_view::npos);
-  EXPECT_EQ(help.find("TERVIX"), std::string_view::npos);
+  // The name in capitals only as part of the environment variable's.
+  std::string text(help);
+  for (std::size_t at; (at = text.find("TERVIX_JOBS")) != std::string::npos;) {
+    text.erase(at, 11);
+  }
+  EXPECT_EQ(text.find("TERVIX"), std::string::npos);
   for (std::string_view more : {"man tervix", "tervix-check", "tervix-plot"}) {
     EXPECT_NE(help.find(more), std::string_view::npos) << more;
   }
