@@ -12,6 +12,7 @@
 
 #include "check/checker.h"
 #include "check/diagnostics.h"
+#include "check/report.h"
 #include "platform/memory_platform.h"
 #include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
@@ -113,6 +114,23 @@ TEST(CheckProgram, UnreadableFileOrWrongCommandLineExitsWithTwo) {
             "Usage: tervix-check [--quiet] DATAFILE\n");
 }
 
+TEST(CheckProgram, NamesAndOpensTheDataFileByTervixsOwnRules) {
+  ScratchDirectory directory;
+  directory.write("a;b.dat", "COL,SG,3,T\r\n");
+  std::filesystem::create_directory(directory.path() + "/sub");
+  directory.write("sub/x.dat", "COL,SG,3,T\r\n");
+  // A backslash separates directories, as for tervix.
+  ProgramOutcome nested = runCheck({"sub\\x.dat"}, directory.path());
+  EXPECT_EQ(nested.status, 0);
+  EXPECT_TRUE(nested.console.starts_with("sub\\x.dat: 1 record (1 COL)\n"))
+      << nested.console;
+  // A name tervix refuses is refused here too, before the system is asked.
+  ProgramOutcome refused = runCheckWithErrors("'a;b.dat'", directory.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.console,
+            "tervix-check: cannot read a;b.dat: Bad file name\n");
+}
+
 TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
   ScratchDirectory directory;
   ProgramOutcome help = runCheck({"--help"}, directory.path());
@@ -177,8 +195,8 @@ TEST(CheckCorpus, AnErrorExactlyWhenTervixStopsWithTheSameMessage) {
     SCOPED_TRACE(file.string());
     std::string data = readFile(file);
     expectAgreementWithTervix(data);
-    EXPECT_EQ(formatReport("D.DAT", data, checkData(data), false),
-              formatReport("D.DAT", data, checkData(data), false));
+    EXPECT_EQ(formatReport("D.DAT", checkData(data), false),
+              formatReport("D.DAT", checkData(data), false));
   }
 }
 

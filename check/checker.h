@@ -5,12 +5,11 @@
 
 #include <array>
 #include <cstddef>
-#include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/diagnostics.h"
+#include "platform/platform.h"
 
 namespace tervix {
 
@@ -28,33 +27,12 @@ struct CheckResult {
   std::size_t foreignRecords = 0;
 };
 
-// Checks the data file's bytes. Uses the failure path of the program while
-// it runs, and leaves it unset.
+// Checks the data file open as `file` on `platform`, reading it as tervix
+// reads it; closes it.
+CheckResult checkFile(Platform& platform, FileHandle file);
+
+// Checks the data file's bytes, held in memory.
 CheckResult checkData(std::string_view data);
-
-// The line and column (from 1, in bytes) of each offset of a text; lines
-// end at LF.
-class TextPositions {
- public:
-  explicit TextPositions(std::string_view text);
-  struct Position {
-    std::uint64_t line;
-    std::uint64_t column;
-  };
-  Position at(std::uint64_t offset) const;
-
- private:
-  std::vector<std::uint64_t> lineStarts_;
-};
-
-// What tervix-check prints for a checked file named `name`: one line per
-// finding, NAME:LINE:COL: SEVERITY: MESSAGE [NAME-OF-DIAGNOSTIC], then two
-// summary lines; with `quiet`, the error lines alone.
-std::string formatReport(std::string_view name, std::string_view data,
-                         const CheckResult& result, bool quiet);
-
-// 1 when there is an error, else 0.
-int checkStatus(const CheckResult& result);
 
 }  // namespace tervix
 

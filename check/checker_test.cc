@@ -6,12 +6,16 @@
 #include <string>
 #include <string_view>
 
+#include "check/data_window.h"
+#include "check/report.h"
+#include "platform/memory_platform.h"
+
 namespace tervix {
 namespace {
 
 // The finding lines of a check of `data` as D.DAT, without the summary.
 std::string findings(std::string_view data) {
-  std::string report = formatReport("D.DAT", data, checkData(data), false);
+  std::string report = formatReport("D.DAT", checkData(data), false);
   for (int i = 0; i < 2; ++i) {
     std::size_t end = report.rfind('\n', report.size() - 2);
     report.resize(end == std::string::npos ? 0 : end + 1);
@@ -295,7 +299,7 @@ TEST(CheckReport, SummaryCountsRecordsByTagAndFindingsByDiagnostic) {
       "LAV,0,1,2,3\r\nLAV,5,1,2,3\r\nSIT,1,2";
   CheckResult result = checkData(DATA);
   EXPECT_EQ(checkStatus(result), 1);
-  std::string report = formatReport("D.DAT", DATA, result, false);
+  std::string report = formatReport("D.DAT", result, false);
   std::size_t summary = report.rfind('\n', report.rfind('\n') - 1);
   summary = report.rfind('\n', summary - 1) + 1;
   EXPECT_EQ(report.substr(summary),
@@ -303,7 +307,7 @@ TEST(CheckReport, SummaryCountsRecordsByTagAndFindingsByDiagnostic) {
             "foreign)\n"
             "D.DAT: 1 error, 2 warnings, 1 note (1 cut-short, 1 foreign-tag, "
             "1 compass-disagree, 1 compass-missing)\n");
-  EXPECT_EQ(formatReport("D.DAT", DATA, result, true),
+  EXPECT_EQ(formatReport("D.DAT", result, true),
             "D.DAT:8:1: error: SIT record cut short by the end of the file "
             "before its second of the three site numbers; tervix stops with "
             "\"Input past end of file\" here [cut-short]\n");
@@ -312,17 +316,19 @@ TEST(CheckReport, SummaryCountsRecordsByTagAndFindingsByDiagnostic) {
 TEST(CheckReport, EmptyFileHasNoRecordsAndNoFindings) {
   CheckResult result = checkData("");
   EXPECT_EQ(checkStatus(result), 0);
-  EXPECT_EQ(formatReport("D.DAT", "", result, false),
+  EXPECT_EQ(formatReport("D.DAT", result, false),
             "D.DAT: 0 records\nD.DAT: 0 errors, 0 warnings, 0 notes\n");
-  EXPECT_EQ(formatReport("D.DAT", "", result, true), "");
+  EXPECT_EQ(formatReport("D.DAT", result, true), "");
 }
 
 TEST(CheckReport, WarningsAloneLeaveTheStatusZero) {
   EXPECT_EQ(checkStatus(checkData("REM,x\r\n")), 0);
 }
 
-TEST(TextPositions, LinesEndAtLfAndColumnsCountBytesFromOne) {
-  TextPositions positions("ab\r\ncd\n\nx");
+TEST(DataWindow, LinesEndAtLfAndColumnsCountBytesFromOne) {
+  MemoryPlatform platform;
+  platform.files["D"] = "ab\r\ncd\n\nx";
+  DataWindow window(platform, platform.openForReading("D").handle);
   struct PositionCase {
     std::uint64_t offset, line, column;
   };
@@ -330,8 +336,8 @@ TEST(TextPositions, LinesEndAtLfAndColumnsCountBytesFromOne) {
                                     {6, 2, 3}, {7, 3, 1}, {8, 4, 1}, {9, 4, 2}};
   for (const PositionCase& c : CASES) {
     SCOPED_TRACE(c.offset);
-    EXPECT_EQ(positions.at(c.offset).line, c.line);
-    EXPECT_EQ(positions.at(c.offset).column, c.column);
+    EXPECT_EQ(window.positionAt(c.offset).line, c.line);
+    EXPECT_EQ(window.positionAt(c.offset).column, c.column);
   }
 }
 

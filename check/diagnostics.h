@@ -63,6 +63,9 @@ struct Diagnostic {
   std::uint64_t offset;
   DiagnosticId id;
   std::string message;
+  // The offset's line and column, from 1, in bytes; lines end at LF.
+  std::uint64_t line = 1;
+  std::uint64_t column = 1;
 };
 
 // The bytes as a finding quotes them: printable ASCII as it is, a double

@@ -4,6 +4,7 @@
 
 #include "check/checker.h"
 #include "check/diagnostics.h"
+#include "check/report.h"
 
 namespace tervix {
 namespace {
@@ -55,7 +56,7 @@ std::string helpText() {
     text += "      Example, the file EX.DAT holding \"" +
             quotedText(info.example, 200) + "\":\n";
     CheckResult result = checkData(info.example);
-    std::string report = formatReport("EX.DAT", info.example, result, false);
+    std::string report = formatReport("EX.DAT", result, false);
     // The findings of the example, without its summary.
     std::size_t start = 0;
     for (std::size_t end; (end = report.find('\n', start)) != std::string::npos;

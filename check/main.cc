@@ -2,13 +2,16 @@
 // as compilers do, what would make its listing differ from what was meant.
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "check/checker.h"
 #include "check/help.h"
-#include "base/failure.h"
+#include "check/report.h"
 #include "platform/posix_platform.h"
+#include "records/file_names.h"
 
 namespace {
 
@@ -18,28 +21,21 @@ void print(std::FILE* stream, std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stream);
 }
 
-// The whole file through the platform, so that its failures are named as
-// tervix names them.
-bool readWholeFile(tervix::Platform& platform, const std::string& name,
-                   std::string& bytes, std::string& failure) {
-  tervix::OpenResult opened = platform.openForReading(name);
+// The data file opened as tervix opens it: its name is refused or spelled
+// for this system by tervix's own rules.
+bool openDataFile(tervix::Platform& platform, const std::string& name,
+                  tervix::FileHandle& file, std::string& failure) {
+  if (std::optional<tervix::FailureKind> fault = tervix::fileNameFault(name)) {
+    failure = tervix::messageText(*fault);
+    return false;
+  }
+  tervix::OpenResult opened =
+      platform.openForReading(tervix::systemFileName(name));
   if (opened.failure) {
     failure = tervix::messageText(*opened.failure);
     return false;
   }
-  char block[1 << 16];
-  for (;;) {
-    tervix::ReadResult read =
-        platform.readBytes(opened.handle, block, sizeof block);
-    if (read.failure) {
-      failure = tervix::messageText(*read.failure);
-      platform.close(opened.handle);
-      return false;
-    }
-    if (read.count == 0) break;
-    bytes.append(block, read.count);
-  }
-  platform.close(opened.handle);
+  file = opened.handle;
   return true;
 }
 
@@ -76,13 +72,13 @@ int main(int argc, char** argv) {
   }
 
   std::unique_ptr<tervix::Platform> platform = tervix::makePosixPlatform();
-  std::string bytes;
+  tervix::FileHandle file = -1;
   std::string failure;
-  if (!readWholeFile(*platform, name, bytes, failure)) {
+  if (!openDataFile(*platform, name, file, failure)) {
     print(stderr, "tervix-check: cannot read " + name + ": " + failure + "\n");
     return STATUS_UNREADABLE;
   }
-  tervix::CheckResult result = tervix::checkData(bytes);
-  print(stdout, tervix::formatReport(name, bytes, result, quiet));
+  tervix::CheckResult result = tervix::checkFile(*platform, file);
+  print(stdout, tervix::formatReport(name, result, quiet));
   return tervix::checkStatus(result);
 }
