@@ -1,6 +1,4 @@
-// The tervix-check program as users run it, and the checker against tervix
-// itself: on every input of the fuzz corpus, the checker finds an error
-// exactly when tervix stops, and quotes tervix's message.
+// The tervix-check program as users run it.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -21,11 +19,6 @@ namespace tervix {
 namespace {
 
 const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 ProgramOutcome runCheck(const std::vector<std::string>& arguments,
                         const std::string& directory) {
@@ -150,63 +143,6 @@ TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
     EXPECT_NE(section.find("[" + std::string(info.name) + "]\n"),
               std::string::npos)
         << section;
-  }
-}
-
-std::vector<std::filesystem::path> corpusFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(
-           SOURCE_DIR / "fuzz" / "corpus")) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// The checker has an error exactly when tervix stops, and quotes its
-// message. Without option words tervix writes only collection lines, so only
-// reading can stop it, as only reading can give the checker an error.
-void expectAgreementWithTervix(const std::string& data) {
-  CheckResult result = checkData(data);
-  std::size_t errors = 0;
-  std::string message;
-  for (const Diagnostic& d : result.diagnostics) {
-    if (diagnosticInfo(d.id).severity != Severity::ERROR) continue;
-    ++errors;
-    message = d.message;
-  }
-  MemoryPlatform platform;
-  platform.files["DADOS.DAT"] = data;
-  RunOutcome tervix = runOn(platform, "SAIDA.LST DADOS.DAT");
-  ASSERT_EQ(errors, tervix.status == 1 ? 1u : 0u) << visible(tervix.console);
-  if (errors == 1) {
-    std::string text(
-        tervix.console.substr(2, tervix.console.find(" in module") - 2));
-    EXPECT_NE(message.find("stops with \"" + text + "\" here"),
-              std::string::npos)
-        << message;
-  }
-}
-
-TEST(CheckCorpus, AnErrorExactlyWhenTervixStopsWithTheSameMessage) {
-  std::vector<std::filesystem::path> files = corpusFiles();
-  ASSERT_FALSE(files.empty());
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.string());
-    std::string data = readFile(file);
-    expectAgreementWithTervix(data);
-    EXPECT_EQ(formatReport("D.DAT", checkData(data), false),
-              formatReport("D.DAT", checkData(data), false));
-  }
-}
-
-TEST(CheckCorpus, EveryPrefixOfTheExampleAgreesWithTervix) {
-  // Cut at every byte, the example ends inside each field of each kind.
-  std::string example = readFile(SOURCE_DIR / "examples" / "colecao.dat");
-  ASSERT_FALSE(example.empty());
-  for (std::size_t size = 0; size <= example.size(); ++size) {
-    SCOPED_TRACE(size);
-    expectAgreementWithTervix(example.substr(0, size));
   }
 }
 

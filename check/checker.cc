@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/failure.h"
-#include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
+#include "check/stop_boundary.h"
 #include "datafile/field_reader.h"
 #include "listing/number_text.h"
 #include "platform/memory_platform.h"
@@ -29,18 +29,25 @@ void Checker::run() {
   {
     FieldReader reader(window_, window_.dataHandle());
     TracedRecordSource source(reader, context_, trace_);
+    WriteParts writeParts(reader, context_);
     RecordRead record;
-    // The one place where the checker takes a stop back, as a value.
-    try {
-      StopAsValue stopsComeBack;
+    std::optional<Failure> stop = stopOf([&] {
       while (!reader.atEndOfData(sites::RECORD_END_TEST)) {
         trace_.requests.clear();
         readRecord(source, record);
         recordEnd_ = reader.bytesConsumed();
         checkRecord(record);
+        for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
+          reportWriteStop(writeStop, record);
+        }
+        // Whatever the command line, tervix ends here.
+        if (running_.none()) return;
       }
-    } catch (const Stopped& stopped) {
-      reportStop(stopped.failure, record);
+    });
+    if (stop) {
+      StopFacts facts{*stop, reader.bytesConsumed(), running_};
+      reportStop(*stop, record);
+      result_.diagnostics.back().stop = facts;
     }
   }
   checkLineEnds();
@@ -51,10 +58,41 @@ void Checker::run() {
                    });
 }
 
+void Checker::reportWriteStop(const WriteStop& stop, const RecordRead& record) {
+  CommandLines lines = stop.lines & running_;
+  if (lines.none()) return;  // tervix stopped before, on each of them
+  const CommandLines stoppedBefore = ~running_;
+  running_ &= ~lines;
+  const FailureKind kind = stop.failure.kind;
+  std::string why = kind == FailureKind::OVERFLOW
+                        ? "lies beyond the single-precision range"
+                    : kind == FailureKind::TYPE_MISMATCH
+                        ? "ends in a type mark that its number does not allow"
+                        : "cannot be worked out";
+  std::string says =
+      "tervix stops with \"" + std::string(messageText(kind)) + "\" here";
+  std::string when = whenListed(lines, stoppedBefore);
+  if (!when.empty()) says += " " + when;
+  std::string message;
+  if (fieldName(stop.failure.site) == "block number") {
+    message = "the sample label of this " + record.tag +
+              " record shows the number that the block identifier " +
+              quoted(context_.blockId()) +
+              (blockIdLine_ > 0 ? " (line " + std::to_string(blockIdLine_) + ")"
+                                : std::string()) +
+              " begins with, which " + why + ": " + says;
+  } else {
+    message = "the " + std::string(fieldName(stop.failure.site)) + " of this " +
+              record.tag + " record, as it is listed, " + why + ": " + says;
+  }
+  add(recordStart_, DiagnosticId::RUN_STOPS, std::move(message));
+  result_.diagnostics.back().stop = StopFacts{stop.failure, recordEnd_, lines};
+}
+
 void Checker::add(std::uint64_t offset, DiagnosticId id, std::string message) {
   DataWindow::Position at = window_.positionAt(offset);
   result_.diagnostics.push_back(
-      {offset, id, std::move(message), at.line, at.column});
+      {offset, id, std::move(message), at.line, at.column, std::nullopt});
 }
 
 std::uint64_t Checker::fieldStart(std::uint64_t offset) {
@@ -178,6 +216,25 @@ void Checker::reportStop(const Failure& stop, const RecordRead& record) {
   }
   const TracedRequest* failed = requestOf(stop.site);
   std::string name(fieldName(stop.site));
+  if (failed != nullptr && failed->kind == RequestKind::DEGREE_TEXT) {
+    std::string_view coordinate =
+        stop.site == sites::SITE_LATITUDE_DEGREES ? "latitude" : "longitude";
+    std::uint64_t start = fieldStart(failed->offset);
+    // Quoted up to its comma; a finding shows a few dozen bytes at most.
+    std::string_view text = window_.bytes(start, start + 64);
+    if (std::size_t comma = text.find(','); comma != text.npos) {
+      text = text.substr(0, comma + 1);
+    }
+    add(start, DiagnosticId::RUN_STOPS,
+        "the " + std::string(coordinate) + " degree text " + quoted(text) +
+            (stop.kind == FailureKind::OVERFLOW
+                 ? " holds a number beyond the range tervix computes with"
+             : stop.kind == FailureKind::TYPE_MISMATCH
+                 ? " ends in a type mark that its number does not allow"
+                 : " cannot be read") +
+            ": " + says);
+    return;
+  }
   if (failed != nullptr && failed->kind == RequestKind::NUMBER) {
     std::size_t index = static_cast<std::size_t>(failed - rq.data());
     std::string text = quoted(numberFieldText(index));

@@ -13,6 +13,7 @@
 
 #include "check/checker.h"
 #include "check/data_window.h"
+#include "check/write_stops.h"
 #include "records/listing_context.h"
 #include "records/record_dispatch.h"
 #include "records/record_source.h"
@@ -54,6 +55,7 @@ class Checker {
   // checker.cc: the walk, its stop, and what only the whole file shows.
   void checkRecord(const RecordRead& record);
   void reportStop(const Failure& stop, const RecordRead& record);
+  void reportWriteStop(const WriteStop& stop, const RecordRead& record);
   void checkLineEnds();
   void checkEndOfFileCharacter();
 
@@ -91,6 +93,10 @@ class Checker {
   CheckResult& result_;
   FieldTrace trace_;
   ListingContext context_;
+  // The command lines under which tervix has not stopped yet.
+  CommandLines running_ = CommandLines().set();
+  // The line of the orientation record that set the block identifier.
+  std::uint64_t blockIdLine_ = 0;
   std::uint64_t recordStart_ = 0;
   std::uint64_t recordEnd_ = 0;
   bool seenSite_ = false;

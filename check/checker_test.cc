@@ -64,6 +64,34 @@ const FindingCase FINDING_CASES[] = {
      "D.DAT:1:1: error: the dipole inclination of this SIT record cannot be "
      "worked out: tervix stops with \"Illegal function call\" here "
      "[run-stops]\n"},
+    {"RunStopsOnADegreeTextThatCannotBeConverted",
+     "SIT,1,2,3,760,-23,33,12,1D309,43,30,-21.9,-38.5\r\n",
+     "D.DAT:1:25: error: the longitude degree text \"1D309,\" holds a number "
+     "beyond the range tervix computes with: tervix stops with \"Overflow\" "
+     "here [run-stops]\n"},
+    {"RunStopsWhereABlockNumberIsListed",
+     "BLO,1E39,1,9,40,0,999,129.6,28.6\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
+     "DIR,1,2,3,X\r\n",
+     "D.DAT:1:19: note: no sun compass reading (999): tervix takes the "
+     "magnetic reading, azimuth 130 [compass-missing]\n"
+     "D.DAT:2:1: error: the sample label of this AMO record shows the number "
+     "that the block identifier \"1E39\" (line 1) begins with, which lies "
+     "beyond the single-precision range: tervix stops with \"Overflow\" here "
+     "when AMO is listed (not under every command line that adds more words) "
+     "[run-stops]\n"
+     "D.DAT:3:1: error: the sample label of this DIR record shows the number "
+     "that the block identifier \"1E39\" (line 1) begins with, which lies "
+     "beyond the single-precision range: tervix stops with \"Overflow\" here "
+     "when DIR is listed [run-stops]\n"},
+    {"RunStopsWhereAnAzimuthIsListed", "CIL,22A,1,14,50,0,999,1E10,52.8\r\n",
+     "D.DAT:1:1: error: the azimuth of this CIL record, as it is listed, lies "
+     "beyond the single-precision range: tervix stops with \"Overflow\" here "
+     "when CIL is listed [run-stops]\n"
+     "D.DAT:1:19: note: no sun compass reading (999): tervix takes the "
+     "magnetic reading, azimuth 1E+10 [compass-missing]\n"
+     "D.DAT:1:23: warning: the magnetic compass reading, 1E+10, lies outside "
+     "0 to 360 and is not the mark 999 of a reading not taken: tervix "
+     "reconciles the azimuth with it as read [out-of-range]\n"},
     {"LfLineEnds", "COL,SG,3,Serra Geral\nCOL,SG,3,Outra\n",
      "D.DAT:1:1: warning: COL record runs on over the end of its line: its "
      "title takes in line 2 [record-spans-lines]\n"

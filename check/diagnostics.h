@@ -3,10 +3,15 @@
 #ifndef TERVIX_CHECK_DIAGNOSTICS_H_
 #define TERVIX_CHECK_DIAGNOSTICS_H_
 
+#include <bitset>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "base/failure.h"
+#include "records/listers.h"
 
 namespace tervix {
 
@@ -57,6 +62,20 @@ const DiagnosticInfo& diagnosticInfo(DiagnosticId id);
 // "error", "warning" or "note".
 std::string_view severityName(Severity severity);
 
+// The option words of a command line, one bit per word in OptionWord order.
+using OptionMask = std::uint16_t;
+constexpr std::size_t OPTION_MASK_COUNT = std::size_t{1} << OPTION_WORD_COUNT;
+// A set of command lines, told apart by the option words they hold.
+using CommandLines = std::bitset<OPTION_MASK_COUNT>;
+
+// Where tervix stops, for an error: with which failure, how many bytes of
+// the data file it had consumed, and under which command lines.
+struct StopFacts {
+  Failure failure;
+  std::uint64_t position = 0;
+  CommandLines lines;
+};
+
 // One finding: where in the data file it points, and what it says the
 // listing program will do with the data there.
 struct Diagnostic {
@@ -66,6 +85,7 @@ struct Diagnostic {
   // The offset's line and column, from 1, in bytes; lines end at LF.
   std::uint64_t line = 1;
   std::uint64_t column = 1;
+  std::optional<StopFacts> stop;  // for an error
 };
 
 // The bytes as a finding quotes them: printable ASCII as it is, a double

@@ -5,6 +5,7 @@
 
 #include "check/checker_internal.h"
 #include "check/field_names.h"
+#include "check/stop_boundary.h"
 #include "datafile/number_value.h"
 
 namespace tervix {
@@ -215,8 +216,12 @@ void Checker::checkDegreeText(std::size_t i) {
             "is read into it up to its first comma (" +
             quoted(text) + "), and the record's later fields from there");
   }
-  if (text.front() != '-' && text.front() != ',' &&
-      numberValue(text, site) < 0.0) {
+  // A text whose conversion stops has stopped tervix already, at its read.
+  bool negative = false;
+  if (text.front() != '-' && text.front() != ',') {
+    stopOf([&] { negative = numberValue(text, site) < 0.0; });
+  }
+  if (negative) {
     std::string before = text.front() == '\t'      ? "a TAB"
                          : isLineEnd(text.front()) ? "a line end"
                                                    : quoted(text.substr(0, 1));

@@ -81,6 +81,20 @@ constexpr SiteName FIELD_NAMES[] = {
     {sites::DIR_INCLINATION, "inclination"},
     {sites::DIR_MAD, "MAD"},
     {sites::DIR_TEXT, "text"},
+    {sites::SAMPLE_BLOCK_NUMBER, "block number"},
+    {sites::LAV_BLOCK_NUMBER, "block number"},
+    {sites::SUS_BLOCK_NUMBER, "block number"},
+    {sites::ANI_BLOCK_NUMBER, "block number"},
+    {sites::DIR_BLOCK_NUMBER, "block number"},
+    {sites::SITE_CURRENT_FIRST_ROUNDED, "first ATUAL number"},
+    {sites::SITE_CURRENT_SECOND_ROUNDED, "second ATUAL number"},
+    {sites::ORIENTATION_FIRST_SHIFTED_AZIMUTH, "azimuth"},
+    {sites::ORIENTATION_SECOND_SHIFTED_AZIMUTH, "azimuth"},
+    {sites::ORIENTATION_FIRST_ROUNDED_ANGLE, "orientation angle"},
+    {sites::ORIENTATION_SECOND_ROUNDED_ANGLE, "orientation angle"},
+    {sites::ORIENTATION_LISTED_MAGNETIC, "magnetic compass reading"},
+    {sites::ORIENTATION_LISTED_SUN, "sun compass reading"},
+    {sites::ORIENTATION_LISTED_MINUTE, "minute"},
 };
 
 }  // namespace

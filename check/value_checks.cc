@@ -75,6 +75,7 @@ void Checker::checkFields(const std::string&, const OrientationRecord& o) {
             " hours, and lists only the last two characters of its "
             "number text");
   }
+  blockIdLine_ = lineNumber(recordStart_);
   checkCompassReading(sites::ORIENTATION_SUN, o.sunAzimuth);
   checkCompassReading(sites::ORIENTATION_MAGNETIC, o.magneticAzimuth);
 
