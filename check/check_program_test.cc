@@ -10,6 +10,7 @@
 
 #include "check/checker.h"
 #include "check/diagnostics.h"
+#include "check/help.h"
 #include "check/report.h"
 #include "platform/memory_platform.h"
 #include "tests/program_runner.h"
@@ -95,7 +96,7 @@ TEST(CheckProgram, UnreadableFileOrWrongCommandLineExitsWithTwo) {
 
   ProgramOutcome none = runCheckWithErrors("", directory.path());
   EXPECT_EQ(none.status, 2);
-  EXPECT_EQ(none.console, "Usage: tervix-check [--quiet] DATAFILE\n");
+  EXPECT_EQ(none.console, std::string(USAGE) + "\n");
 
   ProgramOutcome two = runCheckWithErrors("A.DAT B.DAT", directory.path());
   EXPECT_EQ(two.status, 2);
@@ -103,8 +104,7 @@ TEST(CheckProgram, UnreadableFileOrWrongCommandLineExitsWithTwo) {
   ProgramOutcome unknown = runCheckWithErrors("-x A.DAT", directory.path());
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.console,
-            "tervix-check: unknown option -x\n"
-            "Usage: tervix-check [--quiet] DATAFILE\n");
+            "tervix-check: unknown option -x\n" + std::string(USAGE) + "\n");
 }
 
 TEST(CheckProgram, NamesAndOpensTheDataFileByTervixsOwnRules) {
@@ -128,8 +128,7 @@ TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
   ScratchDirectory directory;
   ProgramOutcome help = runCheck({"--help"}, directory.path());
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(
-      help.console.starts_with("Usage: tervix-check [--quiet] DATAFILE\n"));
+  EXPECT_TRUE(help.console.starts_with(std::string(USAGE) + "\n"));
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
     const DiagnosticInfo& info = diagnosticInfo(static_cast<DiagnosticId>(i));
     SCOPED_TRACE(info.name);

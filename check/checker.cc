@@ -25,7 +25,7 @@ std::string quoted(std::string_view bytes) {
   return "\"" + quotedText(bytes) + "\"";
 }
 
-void Checker::run() {
+RecordCounts Checker::run() {
   {
     FieldReader reader(window_, window_.dataHandle());
     TracedRecordSource source(reader, context_, trace_);
@@ -33,6 +33,8 @@ void Checker::run() {
     RecordRead record;
     std::optional<Failure> stop = stopOf([&] {
       while (!reader.atEndOfData(sites::RECORD_END_TEST)) {
+        // Nothing before the record is looked at again.
+        window_.release(reader.bytesConsumed());
         trace_.requests.clear();
         readRecord(source, record);
         recordEnd_ = reader.bytesConsumed();
@@ -40,6 +42,8 @@ void Checker::run() {
         for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
           reportWriteStop(writeStop, record);
         }
+        checkLineEnds(recordEnd_);
+        passFindingsOn();
         // Whatever the command line, tervix ends here.
         if (running_.none()) return;
       }
@@ -47,15 +51,24 @@ void Checker::run() {
     if (stop) {
       StopFacts facts{*stop, reader.bytesConsumed(), running_};
       reportStop(*stop, record);
-      result_.diagnostics.back().stop = facts;
+      pending_.back().stop = facts;
     }
   }
-  checkLineEnds();
+  checkLineEnds(UINT64_MAX);
   checkEndOfFileCharacter();
-  std::stable_sort(result_.diagnostics.begin(), result_.diagnostics.end(),
+  passFindingsOn();
+  return counts_;
+}
+
+void Checker::passFindingsOn() {
+  // A record's findings are made field by field and check by check; in the
+  // order of their offsets they go on, none before those already passed on.
+  std::stable_sort(pending_.begin(), pending_.end(),
                    [](const Diagnostic& a, const Diagnostic& b) {
                      return a.offset < b.offset;
                    });
+  for (Diagnostic& finding : pending_) sink_.take(std::move(finding));
+  pending_.clear();
 }
 
 void Checker::reportWriteStop(const WriteStop& stop, const RecordRead& record) {
@@ -86,12 +99,12 @@ void Checker::reportWriteStop(const WriteStop& stop, const RecordRead& record) {
               record.tag + " record, as it is listed, " + why + ": " + says;
   }
   add(recordStart_, DiagnosticId::RUN_STOPS, std::move(message));
-  result_.diagnostics.back().stop = StopFacts{stop.failure, recordEnd_, lines};
+  pending_.back().stop = StopFacts{stop.failure, recordEnd_, lines};
 }
 
 void Checker::add(std::uint64_t offset, DiagnosticId id, std::string message) {
   DataWindow::Position at = window_.positionAt(offset);
-  result_.diagnostics.push_back(
+  pending_.push_back(
       {offset, id, std::move(message), at.line, at.column, std::nullopt});
 }
 
@@ -141,9 +154,9 @@ std::string_view Checker::fieldAt(std::uint64_t offset) {
 void Checker::countRecord(const std::string& tag) {
   auto known = std::find(KNOWN_TAGS.begin(), KNOWN_TAGS.end(), tag);
   if (known != KNOWN_TAGS.end()) {
-    ++result_.records[static_cast<std::size_t>(known - KNOWN_TAGS.begin())];
+    ++counts_.records[static_cast<std::size_t>(known - KNOWN_TAGS.begin())];
   } else if (!tag.empty()) {
-    ++result_.foreignRecords;
+    ++counts_.foreignRecords;
   }
 }
 
@@ -257,24 +270,28 @@ void Checker::reportStop(const Failure& stop, const RecordRead& record) {
   add(at, DiagnosticId::RUN_STOPS, why + ": " + says);
 }
 
-void Checker::checkLineEnds() {
-  std::uint64_t first = 0;
-  std::size_t count = 0;
-  std::string_view data = window_.bytes(0, UINT64_MAX);
-  for (std::size_t i = 0; i < data.size(); ++i) {
-    if (data[i] == '\n' && (i == 0 || data[i - 1] != '\r')) {
-      if (count++ == 0) first = i;
+// Each line end in LF alone up to `end`, the data's bytes looked at once
+// each; the first is reported, with the fix, and all are counted.
+void Checker::checkLineEnds(std::uint64_t end) {
+  constexpr std::uint64_t PIECE = std::uint64_t{1} << 16;
+  while (lineEndsChecked_ < end && window_.inData(lineEndsChecked_)) {
+    std::string_view piece = window_.bytes(
+        lineEndsChecked_, std::min(end, lineEndsChecked_ + PIECE));
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      if (piece[i] == '\n' && previousByte_ != '\r') {
+        if (counts_.lfLines++ == 0) {
+          add(lineEndsChecked_ + i, DiagnosticId::LF_LINE_END,
+              "line ends in LF alone: tervix ends no field there, so a text "
+              "field runs on into the next line and a number field takes the "
+              "LF into its text; give the file CR LF line ends, as with "
+              "sed -i 's/$/\\r/' FILE");
+        }
+      }
+      previousByte_ = piece[i];
     }
+    lineEndsChecked_ += piece.size();
+    if (end == UINT64_MAX) window_.release(lineEndsChecked_);
   }
-  if (count == 0) return;
-  std::string message =
-      "line ends in LF alone: tervix ends no field there, so a text field "
-      "runs on into the next line and a number field takes the LF into its "
-      "text";
-  if (count > 1) {
-    message += "; " + std::to_string(count) + " lines end this way";
-  }
-  add(first, DiagnosticId::LF_LINE_END, message);
 }
 
 void Checker::checkEndOfFileCharacter() {
@@ -287,16 +304,33 @@ void Checker::checkEndOfFileCharacter() {
           std::to_string(extent.size - at - 1) + " bytes behind it");
 }
 
-CheckResult checkFile(Platform& platform, FileHandle file) {
-  CheckResult result;
-  Checker(platform, file, result).run();
-  return result;
+RecordCounts checkFile(Platform& platform, FileHandle file, FindingSink& sink) {
+  return Checker(platform, file, sink).run();
 }
+
+namespace {
+
+class Collector final : public FindingSink {
+ public:
+  explicit Collector(std::vector<Diagnostic>& findings) : findings_(findings) {}
+  void take(Diagnostic finding) override {
+    findings_.push_back(std::move(finding));
+  }
+
+ private:
+  std::vector<Diagnostic>& findings_;
+};
+
+}  // namespace
 
 CheckResult checkData(std::string_view data) {
   MemoryPlatform platform;
   platform.files["DATA"] = std::string(data);
-  return checkFile(platform, platform.openForReading("DATA").handle);
+  CheckResult result;
+  Collector collector(result.diagnostics);
+  result.counts =
+      checkFile(platform, platform.openForReading("DATA").handle, collector);
+  return result;
 }
 
 }  // namespace tervix

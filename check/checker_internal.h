@@ -27,10 +27,10 @@ std::string quoted(std::string_view bytes);
 
 class Checker {
  public:
-  Checker(Platform& platform, FileHandle file, CheckResult& result)
-      : window_(platform, file), result_(result) {}
+  Checker(Platform& platform, FileHandle file, FindingSink& sink)
+      : window_(platform, file), sink_(sink) {}
 
-  void run();
+  RecordCounts run();
 
  private:
   using Requests = std::vector<TracedRequest>;
@@ -56,7 +56,8 @@ class Checker {
   void checkRecord(const RecordRead& record);
   void reportStop(const Failure& stop, const RecordRead& record);
   void reportWriteStop(const WriteStop& stop, const RecordRead& record);
-  void checkLineEnds();
+  void checkLineEnds(std::uint64_t end);
+  void passFindingsOn();
   void checkEndOfFileCharacter();
 
   // field_checks.cc
@@ -90,7 +91,12 @@ class Checker {
   void checkFields(const std::string& tag, const DirectionRecord& d);
 
   DataWindow window_;
-  CheckResult& result_;
+  FindingSink& sink_;
+  RecordCounts counts_;
+  // The findings of the current record, not yet passed on.
+  std::vector<Diagnostic> pending_;
+  std::uint64_t lineEndsChecked_ = 0;
+  char previousByte_ = 0;
   FieldTrace trace_;
   ListingContext context_;
   // The command lines under which tervix has not stopped yet.

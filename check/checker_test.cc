@@ -16,11 +16,13 @@ namespace {
 // The finding lines of a check of `data` as D.DAT, without the summary.
 std::string findings(std::string_view data) {
   std::string report = formatReport("D.DAT", checkData(data), false);
-  for (int i = 0; i < 2; ++i) {
-    std::size_t end = report.rfind('\n', report.size() - 2);
-    report.resize(end == std::string::npos ? 0 : end + 1);
+  std::string lines;
+  for (std::size_t start = 0, end;
+       (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string_view line(report.data() + start, end + 1 - start);
+    if (!line.starts_with("D.DAT: ")) lines += line;
   }
-  return report;
+  return lines;
 }
 
 struct FindingCase {
@@ -93,11 +95,10 @@ const FindingCase FINDING_CASES[] = {
      "0 to 360 and is not the mark 999 of a reading not taken: tervix "
      "reconciles the azimuth with it as read [out-of-range]\n"},
     {"LfLineEnds", "COL,SG,3,Serra Geral\nCOL,SG,3,Outra\n",
-     "D.DAT:1:1: warning: COL record runs on over the end of its line: its "
-     "title takes in line 2 [record-spans-lines]\n"
      "D.DAT:1:21: warning: line ends in LF alone: tervix ends no field "
      "there, so a text field runs on into the next line and a number field "
-     "takes the LF into its text; 2 lines end this way [lf-line-end]\n"
+     "takes the LF into its text; give the file CR LF line ends, as with sed "
+     "-i 's/$/\\r/' FILE [lf-line-end]\n"
      "D.DAT:2:5: warning: COL record has more fields on its line than the 3 "
      "it reads: tervix reads \"SG\" as the first field of a new record "
      "[extra-fields]\n"
@@ -109,7 +110,8 @@ const FindingCase FINDING_CASES[] = {
      "line 2 [foreign-tag]\n"
      "D.DAT:1:6: warning: line ends in LF alone: tervix ends no field there, "
      "so a text field runs on into the next line and a number field takes "
-     "the LF into its text [lf-line-end]\n"},
+     "the LF into its text; give the file CR LF line ends, as with sed -i "
+     "'s/$/\\r/' FILE [lf-line-end]\n"},
     {"EndOfFileCharacter",
      "COL,SG,3,T\r\n\x1a"
      "COL,X,1,T\r\n",

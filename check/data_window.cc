@@ -16,6 +16,9 @@ DataWindow::~DataWindow() {
 
 bool DataWindow::fetch() {
   if (atEnd_ || failure_) return false;
+  // A record of more than this (blanks before a field have no bound) keeps
+  // only its last bytes; those before read as blanks.
+  if (kept_.size() >= MAX_KEPT) release(fetchedEnd() - MAX_KEPT / 2);
   std::size_t old = kept_.size();
   kept_.resize(old + FETCH_SIZE);
   ReadResult read = platform_.readBytes(file_, kept_.data() + old, FETCH_SIZE);
@@ -44,6 +47,13 @@ char DataWindow::byteAt(std::uint64_t offset) {
     if (offset >= firstEof_) return END_OF_FILE_CHARACTER;
   }
   return kept_[offset - base_];
+}
+
+bool DataWindow::inData(std::uint64_t offset) {
+  while (offset < firstEof_ && offset >= fetchedEnd()) {
+    if (!fetch()) return false;
+  }
+  return offset < firstEof_;
 }
 
 std::string_view DataWindow::bytes(std::uint64_t from, std::uint64_t to) {
@@ -75,7 +85,8 @@ DataWindow::Position DataWindow::positionAt(std::uint64_t offset) {
 
 void DataWindow::release(std::uint64_t offset) {
   // Never what the reader has still to take.
-  offset = std::min({offset, readerPosition_, fetchedEnd()});
+  offset = std::min(offset, fetchedEnd());
+  if (!readerDone_) offset = std::min(offset, readerPosition_);
   if (offset <= mark_) return;
   Position position = positionAt(offset);
   linesBeforeMark_ = position.line - 1;
@@ -128,6 +139,7 @@ WriteResult DataWindow::writeBytes(FileHandle, const char*, std::size_t) {
 
 // The reader's close leaves the file to the window, which still looks at it.
 std::optional<FailureKind> DataWindow::close(FileHandle) {
+  readerDone_ = true;
   return std::nullopt;
 }
 

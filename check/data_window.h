@@ -35,9 +35,7 @@ class DataWindow : public Platform {
   // before the released ones read as blanks.
   char byteAt(std::uint64_t offset);
   // True when `offset` lies inside the data.
-  bool inData(std::uint64_t offset) {
-    return byteAt(offset) != END_OF_FILE_CHARACTER || offset < firstEof_;
-  }
+  bool inData(std::uint64_t offset);
   // The data's bytes from `from` up to `to`, cut at the data's end and at
   // the bytes released.
   std::string_view bytes(std::uint64_t from, std::uint64_t to);
@@ -76,6 +74,7 @@ class DataWindow : public Platform {
  private:
   static constexpr FileHandle DATA_HANDLE = 3;
   static constexpr std::size_t FETCH_SIZE = std::size_t{1} << 16;
+  static constexpr std::size_t MAX_KEPT = std::size_t{4} << 20;
 
   // Reads one more block of the file into the window; false at its end or
   // on a failure, which is kept for the reader.
@@ -86,6 +85,7 @@ class DataWindow : public Platform {
   FileHandle file_;
   bool open_ = true;
   bool atEnd_ = false;
+  bool readerDone_ = false;
   std::optional<FailureKind> failure_;
   std::string kept_;        // the bytes from base_ on
   std::uint64_t base_ = 0;  // the offset of kept_'s first byte

@@ -152,6 +152,8 @@ void Checker::checkLineSpan(const std::string& tag) {
   std::uint64_t lineEnd = recordStart_;
   while (lineEnd < end && !isLineEnd(byteAt(lineEnd))) ++lineEnd;
   if (lineEnd >= end) return;
+  // An LF alone is reported as the cause, once for the file.
+  if (byteAt(lineEnd) == '\n') return;
   // The request the line end falls in; a degree text has its own finding.
   std::size_t within = 0;
   while (within + 1 < requests().size() &&

@@ -1,66 +1,99 @@
-// The report: the findings' lines and the summary.
+// The report: the findings' lines as they come, and the summary.
 #include "check/report.h"
 
-#include <array>
 #include <string>
 
 namespace tervix {
 namespace {
 
-std::string plural(std::size_t count, std::string_view word) {
+std::string plural(std::uint64_t count, std::string_view word) {
   return std::to_string(count) + " " + std::string(word) +
          (count == 1 ? "" : "s");
 }
 
 }  // namespace
 
-std::string formatReport(std::string_view name, const CheckResult& result,
-                         bool quiet) {
-  std::string report;
-  std::array<std::size_t, DIAGNOSTIC_COUNT> counts{};
-  std::array<std::size_t, 3> bySeverity{};
-  for (const Diagnostic& d : result.diagnostics) {
-    const DiagnosticInfo& info = diagnosticInfo(d.id);
-    ++counts[static_cast<std::size_t>(d.id)];
-    ++bySeverity[static_cast<std::size_t>(info.severity)];
-    if (quiet && info.severity != Severity::ERROR) continue;
-    report += std::string(name) + ":" + std::to_string(d.line) + ":" +
-              std::to_string(d.column) + ": " +
-              std::string(severityName(info.severity)) + ": " + d.message +
-              " [" + std::string(info.name) + "]\n";
-  }
-  if (quiet) return report;
+ReportWriter::ReportWriter(std::string_view name, const ReportOptions& options,
+                           Output output)
+    : name_(name), options_(options), output_(std::move(output)) {}
 
-  std::size_t records = result.foreignRecords;
+void ReportWriter::take(Diagnostic finding) {
+  const auto id = static_cast<std::size_t>(finding.id);
+  if (!options_.selected[id]) return;
+  const DiagnosticInfo& info = diagnosticInfo(finding.id);
+  std::uint64_t earlier = found_[id]++;
+  ++bySeverity_[static_cast<std::size_t>(info.severity)];
+  if (counts(info.severity)) ++counted_;
+  if (options_.quiet && !counts(info.severity)) return;
+  if (earlier >= options_.maxFindings) return;
+  output_(name_ + ":" + std::to_string(finding.line) + ":" +
+          std::to_string(finding.column) + ": " +
+          std::string(severityName(info.severity)) + ": " + finding.message +
+          " [" + std::string(info.name) + "]\n");
+}
+
+void ReportWriter::finish(const RecordCounts& counts) {
+  for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
+    const DiagnosticInfo& info = diagnosticInfo(static_cast<DiagnosticId>(i));
+    if (options_.quiet && !this->counts(info.severity)) continue;
+    if (found_[i] <= options_.maxFindings) continue;
+    output_(name_ + ": " + std::to_string(found_[i] - options_.maxFindings) +
+            " more " + std::string(info.name) + " not shown (--max-findings " +
+            std::to_string(options_.maxFindings) + ")\n");
+  }
+  if (options_.quiet) return;
+
+  std::uint64_t records = counts.foreignRecords;
   std::string kinds;
   for (std::size_t i = 0; i < KNOWN_TAGS.size(); ++i) {
-    records += result.records[i];
-    if (result.records[i] == 0) continue;
+    records += counts.records[i];
+    if (counts.records[i] == 0) continue;
     if (!kinds.empty()) kinds += ", ";
     kinds +=
-        std::to_string(result.records[i]) + " " + std::string(KNOWN_TAGS[i]);
+        std::to_string(counts.records[i]) + " " + std::string(KNOWN_TAGS[i]);
   }
-  if (result.foreignRecords > 0) {
+  if (counts.foreignRecords > 0) {
     if (!kinds.empty()) kinds += ", ";
-    kinds += std::to_string(result.foreignRecords) + " foreign";
+    kinds += std::to_string(counts.foreignRecords) + " foreign";
   }
-  report += std::string(name) + ": " + plural(records, "record");
-  if (!kinds.empty()) report += " (" + kinds + ")";
-  report += "\n";
+  std::string summary = name_ + ": " + plural(records, "record");
+  if (!kinds.empty()) summary += " (" + kinds + ")";
+  summary += "\n";
 
-  report += std::string(name) + ": " + plural(bySeverity[0], "error") + ", " +
-            plural(bySeverity[1], "warning") + ", " +
-            plural(bySeverity[2], "note");
+  summary += name_ + ": " + plural(bySeverity_[0], "error") + ", " +
+             plural(bySeverity_[1], "warning") + ", " +
+             plural(bySeverity_[2], "note");
   std::string each;
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
-    if (counts[i] == 0) continue;
+    if (found_[i] == 0) continue;
     if (!each.empty()) each += ", ";
-    each += std::to_string(counts[i]) + " " +
+    each += std::to_string(found_[i]) + " " +
             std::string(diagnosticInfo(static_cast<DiagnosticId>(i)).name);
   }
-  if (!each.empty()) report += " (" + each + ")";
-  report += "\n";
+  if (!each.empty()) summary += " (" + each + ")";
+  summary += "\n";
+  if (counts.lfLines > 0) {
+    summary +=
+        name_ + ": " + plural(counts.lfLines, "line") + " end in LF alone\n";
+  }
+  output_(summary);
+}
+
+std::string formatReport(std::string_view name, const CheckResult& result,
+                         const ReportOptions& options) {
+  std::string report;
+  ReportWriter writer(name, options,
+                      [&](std::string_view text) { report += text; });
+  for (const Diagnostic& d : result.diagnostics) writer.take(d);
+  writer.finish(result.counts);
   return report;
+}
+
+std::string formatReport(std::string_view name, const CheckResult& result,
+                         bool quiet) {
+  ReportOptions options;
+  options.quiet = quiet;
+  return formatReport(name, result, options);
 }
 
 int checkStatus(const CheckResult& result) {
