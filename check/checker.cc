@@ -277,18 +277,18 @@ void Checker::checkLineEnds(std::uint64_t end) {
   while (lineEndsChecked_ < end && window_.inData(lineEndsChecked_)) {
     std::string_view piece = window_.bytes(
         lineEndsChecked_, std::min(end, lineEndsChecked_ + PIECE));
-    for (std::size_t i = 0; i < piece.size(); ++i) {
-      if (piece[i] == '\n' && previousByte_ != '\r') {
-        if (counts_.lfLines++ == 0) {
-          add(lineEndsChecked_ + i, DiagnosticId::LF_LINE_END,
-              "line ends in LF alone: tervix ends no field there, so a text "
-              "field runs on into the next line and a number field takes the "
-              "LF into its text; give the file CR LF line ends, as with "
-              "sed -i 's/$/\\r/' FILE");
-        }
+    for (std::size_t i = piece.find('\n'); i != std::string_view::npos;
+         i = piece.find('\n', i + 1)) {
+      char before = i > 0 ? piece[i - 1] : previousByte_;
+      if (before != '\r' && counts_.lfLines++ == 0) {
+        add(lineEndsChecked_ + i, DiagnosticId::LF_LINE_END,
+            "line ends in LF alone: tervix ends no field there, so a text "
+            "field runs on into the next line and a number field takes the "
+            "LF into its text; give the file CR LF line ends, as with "
+            "sed -i 's/$/\\r/' FILE");
       }
-      previousByte_ = piece[i];
     }
+    if (!piece.empty()) previousByte_ = piece.back();
     lineEndsChecked_ += piece.size();
     if (end == UINT64_MAX) window_.release(lineEndsChecked_);
   }

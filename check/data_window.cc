@@ -39,7 +39,7 @@ bool DataWindow::fetch() {
   return true;
 }
 
-char DataWindow::byteAt(std::uint64_t offset) {
+char DataWindow::byteAtSlowly(std::uint64_t offset) {
   if (offset >= firstEof_) return END_OF_FILE_CHARACTER;
   if (offset < base_) return ' ';
   while (offset >= fetchedEnd()) {
@@ -72,11 +72,12 @@ DataWindow::Position DataWindow::positionAt(std::uint64_t offset) {
   std::uint64_t lineStart = lineStartOfMark_;
   if (offset > mark_) {
     std::string_view between = bytes(mark_, offset);
-    for (std::size_t i = 0; i < between.size(); ++i) {
-      if (between[i] == '\n') {
-        ++lines;
-        lineStart = mark_ + i + 1;
-      }
+    for (const char *at = between.data(), *end = at + between.size();
+         (at = static_cast<const char*>(std::memchr(
+              at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+         ++at) {
+      ++lines;
+      lineStart = mark_ + static_cast<std::uint64_t>(at - between.data()) + 1;
     }
   }
   offset = std::max(offset, lineStart);

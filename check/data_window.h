@@ -33,7 +33,12 @@ class DataWindow : public Platform {
   // The byte at `offset` of the data, or END_OF_FILE_CHARACTER at and
   // beyond the data's end (the physical end or the first byte 26). Offsets
   // before the released ones read as blanks.
-  char byteAt(std::uint64_t offset);
+  char byteAt(std::uint64_t offset) {
+    if (offset >= base_ && offset < fetchedEnd() && offset < firstEof_) {
+      return kept_[static_cast<std::size_t>(offset - base_)];
+    }
+    return byteAtSlowly(offset);
+  }
   // True when `offset` lies inside the data.
   bool inData(std::uint64_t offset);
   // The data's bytes from `from` up to `to`, cut at the data's end and at
@@ -79,6 +84,7 @@ class DataWindow : public Platform {
   // Reads one more block of the file into the window; false at its end or
   // on a failure, which is kept for the reader.
   bool fetch();
+  char byteAtSlowly(std::uint64_t offset);
   std::uint64_t fetchedEnd() const { return base_ + kept_.size(); }
 
   Platform& platform_;

@@ -38,6 +38,22 @@ std::size_t plainNumberLength(std::string_view text) {
   return i;
 }
 
+// True for the bytes of a request that are blanks, a plain decimal number
+// and the comma, CR or CR LF that ends it, and nothing else.
+bool isPlainField(std::string_view bytes) {
+  std::size_t i = 0;
+  while (i < bytes.size() && bytes[i] == ' ') ++i;
+  bytes.remove_prefix(i);
+  if (bytes.ends_with("\r\n")) {
+    bytes.remove_suffix(2);
+  } else if (bytes.ends_with(',') || bytes.ends_with('\r')) {
+    bytes.remove_suffix(1);
+  } else {
+    return false;
+  }
+  return !bytes.empty() && plainNumberLength(bytes) == bytes.size();
+}
+
 std::string_view trimPassedOver(std::string_view text) {
   auto passed = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
   while (!text.empty() && passed(text.front())) text.remove_prefix(1);
@@ -97,6 +113,8 @@ void Checker::checkRequests(std::size_t count) {
 
 void Checker::checkNumberField(std::size_t i) {
   const TracedRequest& request = requests()[i];
+  // Most fields are plain numbers that a comma or a line end closes.
+  if (isPlainField(window_.bytes(request.offset, requestEnd(i)))) return;
   std::uint64_t start = fieldStart(request.offset);
   std::string raw = numberFieldText(i);
   std::string_view text = trimPassedOver(raw);
@@ -149,9 +167,10 @@ void Checker::checkLineSpan(const std::string& tag) {
   std::uint64_t end = recordStart_ + record.size();
   if (end > recordStart_ && byteAt(end - 1) == '\n') --end;
   if (end > recordStart_ && byteAt(end - 1) == '\r') --end;
-  std::uint64_t lineEnd = recordStart_;
-  while (lineEnd < end && !isLineEnd(byteAt(lineEnd))) ++lineEnd;
-  if (lineEnd >= end) return;
+  std::size_t firstEnd =
+      record.substr(0, end - recordStart_).find_first_of("\r\n");
+  if (firstEnd == std::string_view::npos) return;
+  std::uint64_t lineEnd = recordStart_ + firstEnd;
   // An LF alone is reported as the cause, once for the file.
   if (byteAt(lineEnd) == '\n') return;
   // The request the line end falls in; a degree text has its own finding.

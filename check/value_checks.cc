@@ -80,22 +80,22 @@ void Checker::checkFields(const std::string&, const OrientationRecord& o) {
   checkCompassReading(sites::ORIENTATION_MAGNETIC, o.magneticAzimuth);
 
   std::uint64_t at = startOf(sites::ORIENTATION_SUN);
-  std::string azimuth = "azimuth " + compactText(o.azimuth);
+  auto azimuth = [&] { return "azimuth " + compactText(o.azimuth); };
   bool sunTaken = o.sunAzimuth != ABSENT_READING;
   bool magneticTaken = o.magneticAzimuth != ABSENT_READING;
   if (!sunTaken && !magneticTaken) {
     add(at, DiagnosticId::BOTH_COMPASS_MISSING,
         "both compass readings are 999 (not taken): they differ by 0, so "
         "tervix takes them as agreeing and lists their mean, " +
-            azimuth);
+            azimuth());
   } else if (!sunTaken) {
     add(at, DiagnosticId::COMPASS_MISSING,
         "no sun compass reading (999): tervix takes the magnetic reading, " +
-            azimuth);
+            azimuth());
   } else if (!magneticTaken) {
     add(at, DiagnosticId::COMPASS_MISSING,
         "no magnetic compass reading (999): tervix takes the sun reading, " +
-            azimuth);
+            azimuth());
   } else if (o.rule == AzimuthRule::SUN ||
              o.rule == AzimuthRule::MAGNETIC_NEAR_NOON) {
     long double difference =
@@ -108,12 +108,12 @@ void Checker::checkFields(const std::string&, const OrientationRecord& o) {
                               std::nearbyint(difference * 10.0L) / 10.0L)) +
                           " degrees, more than 6 and less than 354: ";
     if (o.rule == AzimuthRule::SUN) {
-      message += "tervix takes the sun reading, " + azimuth;
+      message += "tervix takes the sun reading, " + azimuth();
     } else {
       message += "the sun reading was taken near noon (" +
                  compactText(o.readingHour) + " h " +
                  compactText(o.readingMinute) +
-                 " min), so tervix takes the magnetic reading, " + azimuth;
+                 " min), so tervix takes the magnetic reading, " + azimuth();
     }
     add(at, DiagnosticId::COMPASS_DISAGREE, message);
   }

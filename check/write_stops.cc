@@ -172,27 +172,30 @@ std::vector<WriteStop> WriteParts::stopsOf(const RecordRead& record) {
   }
   const OptionMask words = selectingWords(record.kind);
   // Each combination of the selecting words, from none up to all of them.
-  std::array<std::optional<Failure>, OPTION_MASK_COUNT> failures{};
-  bool anyStop = false;
+  struct CombinationStop {
+    std::size_t combination;
+    Failure failure;
+  };
+  std::vector<CombinationStop> failures;
   for (std::size_t combination = 0;;
        combination = (combination - words) & words) {
     ListingRun run{reader_, *writer_, context_, options_[combination]};
-    failures[combination] =
-        stopOf([&] { std::visit(WriteRecord{run}, record.fields); });
-    anyStop |= failures[combination].has_value();
+    if (std::optional<Failure> failure =
+            stopOf([&] { std::visit(WriteRecord{run}, record.fields); })) {
+      failures.push_back({combination, *failure});
+    }
     if (combination == words) break;
   }
-  if (!anyStop) return stops;
-  for (std::size_t m = 0; m < OPTION_MASK_COUNT; ++m) {
-    const std::optional<Failure>& failure = failures[m & words];
-    if (!failure) continue;
-    auto same = [&](const WriteStop& s) { return s.failure == *failure; };
+  for (const CombinationStop& stop : failures) {
+    auto same = [&](const WriteStop& s) { return s.failure == stop.failure; };
     auto it = std::find_if(stops.begin(), stops.end(), same);
     if (it == stops.end()) {
-      stops.push_back({*failure, {}});
+      stops.push_back({stop.failure, {}});
       it = stops.end() - 1;
     }
-    it->lines.set(m);
+    for (std::size_t m = 0; m < OPTION_MASK_COUNT; ++m) {
+      if ((m & words) == stop.combination) it->lines.set(m);
+    }
   }
   return stops;
 }
