@@ -69,11 +69,11 @@ TEST(CheckProgram, TheShippedExampleGivesOnlyItsDeliberateCompassCases) {
       runCheck({"examples/colecao.dat"}, SOURCE_DIR.string());
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.console,
-            "examples/colecao.dat:18:18: warning: the sun compass reading "
+            "examples/colecao.dat:18:18: note: the sun compass reading "
             "218.7 and the magnetic one 204.1 differ by 14.6 degrees, more "
             "than 6 and less than 354: tervix takes the sun reading, azimuth "
             "219 [compass-disagree]\n"
-            "examples/colecao.dat:29:18: warning: the sun compass reading "
+            "examples/colecao.dat:29:18: note: the sun compass reading "
             "61.8 and the magnetic one 73.4 differ by 11.6 degrees, more than "
             "6 and less than 354: the sun reading was taken near noon (12 h "
             "20 min), so tervix takes the magnetic reading, azimuth 73 "
@@ -83,7 +83,7 @@ TEST(CheckProgram, TheShippedExampleGivesOnlyItsDeliberateCompassCases) {
             "[compass-missing]\n"
             "examples/colecao.dat: 70 records (1 COL, 3 SIT, 2 BLO, 1 BPB, 2 "
             "CIL, 1 BPC, 3 MED, 8 AMO, 29 LAV, 8 SUS, 4 ANI, 8 DIR)\n"
-            "examples/colecao.dat: 0 errors, 2 warnings, 1 note (2 "
+            "examples/colecao.dat: 0 errors, 0 warnings, 3 notes (2 "
             "compass-disagree, 1 compass-missing)\n");
 }
 

@@ -31,6 +31,7 @@ RecordCounts Checker::run() {
     TracedRecordSource source(reader, context_, trace_);
     WriteParts writeParts(reader, context_);
     RecordRead record;
+    checkSeparator();
     std::optional<Failure> stop = stopOf([&] {
       while (!reader.atEndOfData(sites::RECORD_END_TEST)) {
         // Nothing before the record is looked at again.
@@ -103,6 +104,10 @@ void Checker::reportWriteStop(const WriteStop& stop, const RecordRead& record) {
 }
 
 void Checker::add(std::uint64_t offset, DiagnosticId id, std::string message) {
+  if (foreignSeparator_ && id != DiagnosticId::FOREIGN_SEPARATOR &&
+      diagnosticInfo(id).severity != Severity::ERROR) {
+    return;
+  }
   DataWindow::Position at = window_.positionAt(offset);
   pending_.push_back(
       {offset, id, std::move(message), at.line, at.column, std::nullopt});

@@ -63,6 +63,9 @@ class Checker {
   // field_checks.cc
   void checkEmptyTag();
   void checkForeignRecord(const std::string& tag);
+  bool checkByteOrderMark(const std::string& tag);
+  void checkSeparator();
+  void checkQuoteSpan(std::size_t within, std::uint64_t lineEnd);
   void checkRequests(std::size_t count);
   void checkNumberField(std::size_t i);
   void checkLineSpan(const std::string& tag);
@@ -108,6 +111,10 @@ class Checker {
   bool seenSite_ = false;
   bool seenOrientation_ = false;
   bool seenSample_ = false;
+  bool collectionMissingReported_ = false;
+  // The fields are separated by another character than the comma: what
+  // follows from it is not reported.
+  bool foreignSeparator_ = false;
 };
 
 }  // namespace tervix

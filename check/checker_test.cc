@@ -76,6 +76,9 @@ const FindingCase FINDING_CASES[] = {
      "DIR,1,2,3,X\r\n",
      "D.DAT:1:19: note: no sun compass reading (999): tervix takes the "
      "magnetic reading, azimuth 130 [compass-missing]\n"
+     "D.DAT:2:1: warning: AMO record before any COL record: tervix lists its "
+     "sample, and every sample after it until a COL record, with an empty "
+     "collection code [no-collection]\n"
      "D.DAT:2:1: error: the sample label of this AMO record shows the number "
      "that the block identifier \"1E39\" (line 1) begins with, which lies "
      "beyond the single-precision range: tervix stops with \"Overflow\" here "
@@ -94,6 +97,51 @@ const FindingCase FINDING_CASES[] = {
      "D.DAT:1:23: warning: the magnetic compass reading, 1E+10, lies outside "
      "0 to 360 and is not the mark 999 of a reading not taken: tervix "
      "reconciles the azimuth with it as read [out-of-range]\n"},
+    {"QuoteSpansLinesAndSwallowsRecords",
+     "COL,SG,3,\"T\r\nSIT,1,2,3,760,-23,33,12,-46,43,30,-21.9,-38.5\r\n"
+     "LAV,0,1,2,3\r\nLAV,0,1,2,3\r\nC\"\r\n",
+     "D.DAT:1:10: warning: the quote that opens the title at line 1, column "
+     "10 is closed only on line 5: tervix reads lines 1 to 5 as that one "
+     "text, and the 3 records there (1 SIT, 2 LAV) with it "
+     "[quote-spans-lines]\n"},
+    {"QuoteNeverClosed", "COL,SG,3,\"Serra\r\nSIT,1\r\n",
+     "D.DAT:1:10: warning: the quote that opens the title at line 1, column "
+     "10 is never closed: tervix reads line 1 and every line after it to the "
+     "end of the file as that one text, and the 1 record there (1 SIT) with "
+     "it [quote-spans-lines]\n"},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "COL,SG,3,T\r\n",
+     "D.DAT:1:1: warning: the file begins with a UTF-8 byte-order mark (EF BB "
+     "BF): tervix takes it as the tag of an unknown record and skips the rest "
+     "of line 1, and the record there; save the file without the mark "
+     "[byte-order-mark]\n"},
+    {"SemicolonsInsteadOfCommasAreNamedOnce",
+     "COL;SG;3;T\r\nSIT;1;2;3\r\nXYZ;1\r\nMED;1;2;3;4\r\n",
+     "D.DAT:1:1: warning: the fields are separated by semicolons, and no "
+     "comma stands in the file's first block: tervix takes only the comma "
+     "(and the line end) as a separator, so it reads each line as one field; "
+     "the warnings and notes that follow from it are left out "
+     "[foreign-separator]\n"},
+    {"BlanksInADegreeText",
+     "SIT,1,2,3,760,-23 33 12,0,0,-46,43,30,-21.9,-38.5\r\n",
+     "D.DAT:1:15: warning: blanks stand inside the latitude degree text "
+     "\"-23 33 12,\": tervix passes over them and reads -233312 degrees; "
+     "write the degrees, the minutes and the seconds as fields of their own, "
+     "with commas between them [blank-in-degrees]\n"
+     "D.DAT:1:15: warning: the latitude, -233312, lies outside -90 to 90: "
+     "tervix uses it as read, for the dipole inclination (-51) and the poles "
+     "of the MED records after it [out-of-range]\n"},
+    {"PresentFieldAndAnisotropyOutOfRange",
+     "SIT,1,2,3,760,-23,33,12,-46,43,30,400,100\r\nBLO,1,0,9,0,0,1,1,0\r\n"
+     "COL,A,1,B\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
+     "ANI,0,12.4,95,1.0213,103.7,8.1,0.9987,251.2,80.3,0.98\r\n",
+     "D.DAT:1:35: warning: the present-field declination, 400, lies outside "
+     "-360 to 360: tervix lists it as read [out-of-range]\n"
+     "D.DAT:1:39: warning: the present-field inclination, 100, lies outside "
+     "-90 to 90: tervix lists it as read [out-of-range]\n"
+     "D.DAT:5:12: warning: the inclination, 95, lies outside -90 to 90: "
+     "tervix lists it as read [out-of-range]\n"},
     {"LfLineEnds", "COL,SG,3,Serra Geral\nCOL,SG,3,Outra\n",
      "D.DAT:1:21: warning: line ends in LF alone: tervix ends no field "
      "there, so a text field runs on into the next line and a number field "
@@ -248,6 +296,9 @@ const FindingCase FINDING_CASES[] = {
     {"DirectionValuesOutOfRange",
      "BLO,1,0,9,0,0,1,1,0\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
      "DIR,400,-91,2,X\r\nLAV,0,-1,91,2\r\n",
+     "D.DAT:2:1: warning: AMO record before any COL record: tervix lists its "
+     "sample, and every sample after it until a COL record, with an empty "
+     "collection code [no-collection]\n"
      "D.DAT:3:5: warning: the declination, 400, lies outside 0 to 360: "
      "tervix lists it as read [out-of-range]\n"
      "D.DAT:3:9: warning: the inclination, -91, lies outside -90 to 90: "
@@ -260,14 +311,14 @@ const FindingCase FINDING_CASES[] = {
      "BLO,1,0,9,0,0,100,120,30\r\nBLO,1,0,12,20,0,100,120,30\r\n"
      "BLO,1,0,9,0,0,359.6,20,30\r\nBLO,1,0,9,0,0,359,1,30\r\n"
      "BLO,1,0,9,0,0,10,16,30\r\n",
-     "D.DAT:1:15: warning: the sun compass reading 100 and the magnetic one "
+     "D.DAT:1:15: note: the sun compass reading 100 and the magnetic one "
      "120 differ by 20 degrees, more than 6 and less than 354: tervix takes "
      "the sun reading, azimuth 100 [compass-disagree]\n"
-     "D.DAT:2:17: warning: the sun compass reading 100 and the magnetic one "
+     "D.DAT:2:17: note: the sun compass reading 100 and the magnetic one "
      "120 differ by 20 degrees, more than 6 and less than 354: the sun "
      "reading was taken near noon (12 h 20 min), so tervix takes the "
      "magnetic reading, azimuth 120 [compass-disagree]\n"
-     "D.DAT:3:15: warning: the sun compass reading 359.6 and the magnetic "
+     "D.DAT:3:15: note: the sun compass reading 359.6 and the magnetic "
      "one 20 differ by 339.6 degrees, more than 6 and less than 354: tervix "
      "takes the sun reading, azimuth 360 [compass-disagree]\n"},
     {"CompassReadingsMissing",
@@ -290,6 +341,9 @@ const FindingCase FINDING_CASES[] = {
      "ANI,0,1,2,3,4,5,6,7,8,9\r\n",
      "D.DAT:1:1: warning: AMO record before any orientation record: tervix "
      "lists its sample under block number 0 [before-orientation]\n"
+     "D.DAT:1:1: warning: AMO record before any COL record: tervix lists its "
+     "sample, and every sample after it until a COL record, with an empty "
+     "collection code [no-collection]\n"
      "D.DAT:2:1: warning: LAV record before any orientation record: tervix "
      "names its sample with block number 0 [before-orientation]\n"},
     {"DirectionBeforeAnyBlockAndSample", "DIR,1,2,3,X\r\n",
@@ -335,7 +389,7 @@ TEST(CheckReport, SummaryCountsRecordsByTagAndFindingsByDiagnostic) {
   EXPECT_EQ(report.substr(summary),
             "D.DAT: 8 records (1 COL, 1 SIT, 1 BLO, 1 BPB, 1 AMO, 2 LAV, 1 "
             "foreign)\n"
-            "D.DAT: 1 error, 2 warnings, 1 note (1 cut-short, 1 foreign-tag, "
+            "D.DAT: 1 error, 1 warning, 2 notes (1 cut-short, 1 foreign-tag, "
             "1 compass-disagree, 1 compass-missing)\n");
   EXPECT_EQ(formatReport("D.DAT", result, true),
             "D.DAT:8:1: error: SIT record cut short by the end of the file "

@@ -1,6 +1,8 @@
 // The findings that come from the bytes each request of a record consumed:
 // number fields, degree texts, line ends inside a record, fields left over,
 // empty and unknown tags.
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "check/checker_internal.h"
@@ -76,7 +78,95 @@ void Checker::checkEmptyTag() {
           " behind the comma as the first field of a record");
 }
 
+// A quoted text that runs on over its line end: the lines up to the closing
+// quote are one field, and the records on them are lost.
+void Checker::checkQuoteSpan(std::size_t within, std::uint64_t lineEnd) {
+  const std::uint64_t open = fieldStart(requests()[within].offset);
+  std::string_view text = window_.bytes(open, requestEnd(within));
+  std::size_t close = text.find('"', 1);
+  std::uint64_t last =
+      open + (close == std::string_view::npos ? text.size() : close);
+  std::array<std::uint64_t, KNOWN_TAGS.size()> lost{};
+  std::uint64_t lostCount = 0;
+  for (std::size_t at = static_cast<std::size_t>(lineEnd - open);
+       (at = text.find('\n', at)) != std::string_view::npos && open + at < last;
+       ++at) {
+    std::string tag;
+    for (char c : text.substr(at + 1, 3)) {
+      tag += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+    }
+    auto known = std::find(KNOWN_TAGS.begin(), KNOWN_TAGS.end(), tag);
+    if (known != KNOWN_TAGS.end() && open + at + 4 <= last) {
+      ++lost[static_cast<std::size_t>(known - KNOWN_TAGS.begin())];
+      ++lostCount;
+    }
+  }
+  DataWindow::Position opened = window_.positionAt(open);
+  std::string message =
+      "the quote that opens the " +
+      std::string(fieldName(requests()[within].site)) + " at line " +
+      std::to_string(opened.line) + ", column " +
+      std::to_string(opened.column) +
+      (close == std::string_view::npos
+           ? " is never closed: tervix reads line " +
+                 std::to_string(opened.line) +
+                 " and every line after it to the end of the file as that "
+                 "one text"
+           : " is closed only on line " + std::to_string(lineNumber(last)) +
+                 ": tervix reads lines " + std::to_string(opened.line) +
+                 " to " + std::to_string(lineNumber(last)) +
+                 " as that one text");
+  if (lostCount > 0) {
+    std::string kinds;
+    for (std::size_t i = 0; i < lost.size(); ++i) {
+      if (lost[i] == 0) continue;
+      if (!kinds.empty()) kinds += ", ";
+      kinds += std::to_string(lost[i]) + " " + std::string(KNOWN_TAGS[i]);
+    }
+    message += ", and the " + std::to_string(lostCount) +
+               (lostCount == 1 ? " record" : " records") + " there (" + kinds +
+               ") with it";
+  }
+  add(open, DiagnosticId::QUOTE_SPANS_LINES, message);
+}
+
+// A byte-order mark before the first record is read as that record's tag.
+bool Checker::checkByteOrderMark(const std::string& tag) {
+  if (recordStart_ != 0 || tag != "\xEF\xBB\xBF") return false;
+  const TracedRequest& line = requests().back();
+  std::string message =
+      "the file begins with a UTF-8 byte-order mark (EF BB BF): tervix takes "
+      "it as the tag of an unknown record and skips ";
+  if (line.offset > 0 && isLineEnd(byteAt(line.offset - 1))) {
+    message += "line 1 and the whole of line 2";
+  } else {
+    message += "the rest of line 1, and the record there";
+  }
+  add(0, DiagnosticId::BYTE_ORDER_MARK,
+      message + "; save the file without the mark");
+  return true;
+}
+
+// Judged on the first block: fields separated by semicolons or TABs where
+// no comma stands.
+void Checker::checkSeparator() {
+  std::string_view first = window_.bytes(0, 1 << 16);
+  if (first.empty() || first.find(',') != std::string_view::npos) return;
+  auto semicolons = std::count(first.begin(), first.end(), ';');
+  auto tabs = std::count(first.begin(), first.end(), '\t');
+  if (semicolons == 0 && tabs == 0) return;
+  add(0, DiagnosticId::FOREIGN_SEPARATOR,
+      std::string("the fields are separated by ") +
+          (semicolons >= tabs ? "semicolons" : "TABs") +
+          ", and no comma stands in the file's first block: tervix takes "
+          "only the comma (and the line end) as a separator, so it reads "
+          "each line as one field; the warnings and notes that follow from "
+          "it are left out");
+  foreignSeparator_ = true;
+}
+
 void Checker::checkForeignRecord(const std::string& tag) {
+  if (checkByteOrderMark(tag)) return;
   const TracedRequest& line = requests().back();
   std::string message = "unknown record tag " + quoted(tag) + ": ";
   std::uint64_t lineStart = line.offset;
@@ -180,6 +270,11 @@ void Checker::checkLineSpan(const std::string& tag) {
     ++within;
   }
   if (requests()[within].kind == RequestKind::DEGREE_TEXT) return;
+  if (requests()[within].kind == RequestKind::TEXT &&
+      byteAt(fieldStart(requests()[within].offset)) == '"') {
+    checkQuoteSpan(within, lineEnd);
+    return;
+  }
   std::uint64_t nextLine = lineEnd + 1;
   if (byteAt(lineEnd) == '\r' && byteAt(nextLine) == '\n') ++nextLine;
   std::string message = tag + " record runs on over the end of its line: ";
@@ -220,6 +315,21 @@ void Checker::checkDegreeText(std::size_t i) {
   std::string name(fieldName(site));
   std::string_view coordinate =
       site == sites::SITE_LATITUDE_DEGREES ? "latitude" : "longitude";
+  // Blanks between digits: degrees, minutes and seconds in one field.
+  std::string_view number = text.substr(0, text.find(','));
+  std::size_t blank = number.find(' ');
+  if (blank != std::string_view::npos && blank > 0 &&
+      number.find_first_of("0123456789") < blank &&
+      number.find_first_of("0123456789", blank) != std::string_view::npos) {
+    double degrees = 0.0;
+    stopOf([&] { degrees = numberValue(text, site); });
+    add(start, DiagnosticId::BLANK_IN_DEGREES,
+        "blanks stand inside the " + std::string(coordinate) + " degree text " +
+            quoted(text) + ": tervix passes over them and reads " +
+            compactText(static_cast<float>(degrees)) +
+            " degrees; write the degrees, the minutes and the seconds as "
+            "fields of their own, with commas between them");
+  }
   if (text.front() == ',') {
     add(start, DiagnosticId::EMPTY_DEGREE_FIELD,
         "the " + std::string(coordinate) +

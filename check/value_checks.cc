@@ -47,6 +47,15 @@ void Checker::checkFields(const std::string&, const SiteRecord& site) {
                "tervix uses it as read for the poles of the MED records "
                "after it");
   }
+  // The present field: a declination either side of north, an inclination.
+  if (std::fabs(site.currentFirst) > 360.0f) {
+    outOfRange(sites::SITE_CURRENT_FIRST, "present-field declination",
+               site.currentFirst, "-360 to 360", "tervix lists it as read");
+  }
+  if (std::fabs(site.currentSecond) > 90.0f) {
+    outOfRange(sites::SITE_CURRENT_SECOND, "present-field inclination",
+               site.currentSecond, "-90 to 90", "tervix lists it as read");
+  }
   seenSite_ = true;
 }
 
@@ -192,6 +201,12 @@ void Checker::checkSampleRecord(const std::string& tag, bool isSample) {
 
 void Checker::checkFields(const std::string& tag, const SampleRecord&) {
   checkSampleRecord(tag, true);
+  if (counts_.records[0] == 0 && !collectionMissingReported_) {
+    add(recordStart_, DiagnosticId::NO_COLLECTION,
+        "AMO record before any COL record: tervix lists its sample, and every "
+        "sample after it until a COL record, with an empty collection code");
+    collectionMissingReported_ = true;
+  }
   seenSample_ = true;
 }
 
@@ -205,8 +220,17 @@ void Checker::checkFields(const std::string& tag, const SusceptibilityRecord&) {
   checkSampleRecord(tag, false);
 }
 
-void Checker::checkFields(const std::string& tag, const AnisotropyRecord&) {
+void Checker::checkFields(const std::string& tag, const AnisotropyRecord& a) {
   checkSampleRecord(tag, false);
+  checkDirection(sites::ANI_MAXIMUM_FIRST, a.maximum.first,
+                 sites::ANI_MAXIMUM_SECOND, a.maximum.second,
+                 "tervix lists it as read");
+  checkDirection(sites::ANI_INTERMEDIATE_FIRST, a.intermediate.first,
+                 sites::ANI_INTERMEDIATE_SECOND, a.intermediate.second,
+                 "tervix lists it as read");
+  checkDirection(sites::ANI_MINIMUM_FIRST, a.minimum.first,
+                 sites::ANI_MINIMUM_SECOND, a.minimum.second,
+                 "tervix lists it as read");
 }
 
 void Checker::checkFields(const std::string& tag, const DirectionRecord& d) {
