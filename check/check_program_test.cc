@@ -124,6 +124,136 @@ TEST(CheckProgram, NamesAndOpensTheDataFileByTervixsOwnRules) {
             "tervix-check: cannot read a;b.dat: Bad file name\n");
 }
 
+// A foreign tag (a warning) and three disagreeing compass readings (notes).
+constexpr std::string_view OPTIONS_DATA =
+    "COL,SG,3,T\r\nXYZ,1\r\nBLO,1,0,9,0,0,100,120,30\r\n"
+    "BLO,1,0,9,0,0,100,130,30\r\nBLO,1,0,9,0,0,100,140,30\r\n";
+constexpr std::string_view FOREIGN_LINE =
+    "o.dat:2:1: warning: unknown record tag \"XYZ\": tervix skips the rest of "
+    "the line [foreign-tag]\n";
+constexpr std::string_view FIRST_COMPASS_LINE =
+    "o.dat:3:15: note: the sun compass reading 100 and the magnetic one 120 "
+    "differ by 20 degrees, more than 6 and less than 354: tervix takes the "
+    "sun reading, azimuth 100 [compass-disagree]\n";
+constexpr std::string_view RECORDS_LINE =
+    "o.dat: 5 records (1 COL, 3 BLO, 1 foreign)\n";
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> options;
+  int status;
+  // The report begins with this and, when `summary` is not empty, ends with
+  // it.
+  std::string start;
+  std::string summary;
+};
+
+class CheckOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(CheckOptions, SelectCountAndShowTheFindings) {
+  const OptionCase& c = GetParam();
+  ScratchDirectory directory;
+  directory.write("o.dat", OPTIONS_DATA);
+  std::vector<std::string> arguments = c.options;
+  arguments.push_back("o.dat");
+  ProgramOutcome outcome = runCheck(arguments, directory.path());
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_TRUE(outcome.console.starts_with(c.start)) << outcome.console;
+  EXPECT_TRUE(outcome.console.ends_with(c.summary)) << outcome.console;
+  if (c.summary.empty()) {
+    EXPECT_EQ(outcome.console, c.start);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckOptions,
+    ::testing::Values(
+        OptionCase{"WarningsAlonePass",
+                   {},
+                   0,
+                   std::string(FOREIGN_LINE) + std::string(FIRST_COMPASS_LINE),
+                   "o.dat: 0 errors, 1 warning, 3 notes (1 foreign-tag, 3 "
+                   "compass-disagree)\n"},
+        OptionCase{"StrictCountsWarnings",
+                   {"--strict"},
+                   1,
+                   std::string(FOREIGN_LINE),
+                   "o.dat: 0 errors, 1 warning, 3 notes (1 foreign-tag, 3 "
+                   "compass-disagree)\n"},
+        OptionCase{"StrictQuietPrintsWhatCounts",
+                   {"--strict", "--quiet"},
+                   1,
+                   std::string(FOREIGN_LINE),
+                   ""},
+        OptionCase{"QuietPrintsErrorsAlone", {"-q"}, 0, "", ""},
+        OptionCase{"IgnoredWarningsDoNotCount",
+                   {"--strict", "--ignore", "foreign-tag"},
+                   0,
+                   std::string(FIRST_COMPASS_LINE),
+                   "o.dat: 0 errors, 0 warnings, 3 notes (3 "
+                   "compass-disagree)\n"},
+        OptionCase{"OnlyTheNamedDiagnostics",
+                   {"--only=foreign-tag,cut-short"},
+                   0,
+                   std::string(FOREIGN_LINE) + std::string(RECORDS_LINE),
+                   "o.dat: 0 errors, 1 warning, 0 notes (1 foreign-tag)\n"},
+        OptionCase{"MaxFindingsPerDiagnostic",
+                   {"--max-findings", "1"},
+                   0,
+                   std::string(FOREIGN_LINE) + std::string(FIRST_COMPASS_LINE) +
+                       "o.dat: 2 more compass-disagree not shown "
+                       "(--max-findings 1)\n" +
+                       std::string(RECORDS_LINE),
+                   "o.dat: 0 errors, 1 warning, 3 notes (1 foreign-tag, 3 "
+                   "compass-disagree)\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(CheckProgram, TheShippedExamplePassesTheStrictGuard) {
+  ProgramOutcome outcome = runCheck(
+      {"--strict", "--quiet", "examples/colecao.dat"}, SOURCE_DIR.string());
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.console, "");
+}
+
+TEST(CheckProgram, WrongOptionValuesExitWithTwo) {
+  ScratchDirectory directory;
+  directory.write("o.dat", OPTIONS_DATA);
+  ProgramOutcome unknown =
+      runCheckWithErrors("--only nada o.dat", directory.path());
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.console,
+            "tervix-check: no diagnostic is named \"nada\" (tervix-check "
+            "--help lists them)\n" +
+                std::string(USAGE) + "\n");
+  ProgramOutcome count =
+      runCheckWithErrors("--max-findings x o.dat", directory.path());
+  EXPECT_EQ(count.status, 2);
+  ProgramOutcome missing =
+      runCheckWithErrors("o.dat --ignore", directory.path());
+  EXPECT_EQ(missing.status, 2);
+}
+
+TEST(CheckProgram, AReportThatCannotBeWrittenExitsWithTwo) {
+  ScratchDirectory directory;
+  directory.write("o.dat", OPTIONS_DATA);
+  // Standard error to the pipe, standard output elsewhere.
+  auto run = [&](const std::string& redirection) {
+    return runCommand({"/bin/sh", "-c",
+                       std::string("'") + TERVIX_CHECK_BINARY +
+                           "' o.dat 2>&1 " + redirection},
+                      directory.path());
+  };
+  ProgramOutcome full = run(">/dev/full");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.console,
+            "tervix-check: cannot write the report: No space left on device\n");
+  ProgramOutcome closed = run(">&-");
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_TRUE(
+      closed.console.starts_with("tervix-check: cannot write the report"))
+      << closed.console;
+}
+
 TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
   ScratchDirectory directory;
   ProgramOutcome help = runCheck({"--help"}, directory.path());
