@@ -266,6 +266,7 @@ TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
                           std::string(severityName(info.severity)) + ")\n";
     std::size_t at = help.console.find(heading);
     ASSERT_NE(at, std::string::npos);
+    if (info.example.empty()) continue;
     // The example's own finding stands in its section.
     std::size_t next = help.console.find("\n\n  ", at + 1);
     std::string section = help.console.substr(at, next + 1 - at);

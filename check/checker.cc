@@ -49,6 +49,24 @@ RecordCounts Checker::run() {
         if (running_.none()) return;
       }
     });
+    if (window_.endlessNulsAt() != UINT64_MAX) {
+      // Whatever the reader made of the end it was given is not tervix's.
+      pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
+                                    [](const Diagnostic& d) {
+                                      return d.stop.has_value();
+                                    }),
+                     pending_.end());
+      add(window_.endlessNulsAt(), DiagnosticId::ENDLESS_NULS,
+          "more than 64 MiB of NUL bytes in a row: tervix drops them and reads "
+          "on, without end from a source such as /dev/zero; the check ends "
+          "here");
+      pending_.back().stop =
+          StopFacts{{FailureKind::INPUT_PAST_END_OF_FILE, sites::RECORD_TAG},
+                    window_.endlessNulsAt(),
+                    running_};
+      passFindingsOn();
+      return counts_;
+    }
     if (stop) {
       StopFacts facts{*stop, reader.bytesConsumed(), running_};
       reportStop(*stop, record);
@@ -64,10 +82,12 @@ RecordCounts Checker::run() {
 void Checker::passFindingsOn() {
   // A record's findings are made field by field and check by check; in the
   // order of their offsets they go on, none before those already passed on.
-  std::stable_sort(pending_.begin(), pending_.end(),
-                   [](const Diagnostic& a, const Diagnostic& b) {
-                     return a.offset < b.offset;
-                   });
+  auto earlier = [](const Diagnostic& a, const Diagnostic& b) {
+    return a.offset < b.offset;
+  };
+  if (!std::is_sorted(pending_.begin(), pending_.end(), earlier)) {
+    std::stable_sort(pending_.begin(), pending_.end(), earlier);
+  }
   for (Diagnostic& finding : pending_) sink_.take(std::move(finding));
   pending_.clear();
 }
@@ -156,18 +176,21 @@ std::string_view Checker::fieldAt(std::uint64_t offset) {
   return rest.substr(0, rest.find_first_of(", \r\n"));
 }
 
-void Checker::countRecord(const std::string& tag) {
-  auto known = std::find(KNOWN_TAGS.begin(), KNOWN_TAGS.end(), tag);
+void Checker::countRecord(const RecordRead& record) {
+  if (record.kind == RecordKind::EMPTY) return;
+  if (record.kind == RecordKind::FOREIGN) {
+    ++counts_.foreignRecords;
+    return;
+  }
+  auto known = std::find(KNOWN_TAGS.begin(), KNOWN_TAGS.end(), record.tag);
   if (known != KNOWN_TAGS.end()) {
     ++counts_.records[static_cast<std::size_t>(known - KNOWN_TAGS.begin())];
-  } else if (!tag.empty()) {
-    ++counts_.foreignRecords;
   }
 }
 
 void Checker::checkRecord(const RecordRead& record) {
   recordStart_ = fieldStart(requests().front().offset);
-  countRecord(record.tag);
+  countRecord(record);
   switch (record.kind) {
     case RecordKind::EMPTY:
       checkEmptyTag();
@@ -205,7 +228,7 @@ void Checker::reportStop(const Failure& stop, const RecordRead& record) {
     return;
   }
   recordStart_ = fieldStart(rq.front().offset);
-  countRecord(record.tag);
+  countRecord(record);
   // The stop came inside a request or after all of them; the bytes of
   // those before it are known, and their findings may tell why.
   recordEnd_ = UINT64_MAX;
@@ -280,6 +303,8 @@ void Checker::reportStop(const Failure& stop, const RecordRead& record) {
 void Checker::checkLineEnds(std::uint64_t end) {
   constexpr std::uint64_t PIECE = std::uint64_t{1} << 16;
   while (lineEndsChecked_ < end && window_.inData(lineEndsChecked_)) {
+    // Bytes of an overlong record that the window let go are not looked at.
+    lineEndsChecked_ = std::max(lineEndsChecked_, window_.keptFrom());
     std::string_view piece = window_.bytes(
         lineEndsChecked_, std::min(end, lineEndsChecked_ + PIECE));
     for (std::size_t i = piece.find('\n'); i != std::string_view::npos;

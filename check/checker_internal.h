@@ -50,7 +50,7 @@ class Checker {
   }
   std::string numberFieldText(std::size_t i);
   std::string_view fieldAt(std::uint64_t offset);
-  void countRecord(const std::string& tag);
+  void countRecord(const RecordRead& record);
 
   // checker.cc: the walk, its stop, and what only the whole file shows.
   void checkRecord(const RecordRead& record);

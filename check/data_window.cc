@@ -129,7 +129,18 @@ ReadResult DataWindow::readBytes(FileHandle file, char* buffer,
   }
   std::size_t count = static_cast<std::size_t>(
       std::min<std::uint64_t>(size, fetchedEnd() - readerPosition_));
-  std::memcpy(buffer, kept_.data() + (readerPosition_ - base_), count);
+  const char* bytes = kept_.data() + (readerPosition_ - base_);
+  // The length of the run of NULs the reader has been given last.
+  std::size_t nonNul = count;
+  while (nonNul > 0 && bytes[nonNul - 1] == '\0') --nonNul;
+  nulRun_ = nonNul == 0 ? nulRun_ + count : count - nonNul;
+  if (nulRun_ > MAX_NUL_RUN) {
+    // The reader drops NULs and reads on; from an endless source of them it
+    // would never come back. It is told the data has ended.
+    if (endlessNulsAt_ == UINT64_MAX) endlessNulsAt_ = readerPosition_;
+    return {0, std::nullopt};
+  }
+  std::memcpy(buffer, bytes, count);
   readerPosition_ += count;
   return {count, std::nullopt};
 }

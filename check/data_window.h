@@ -44,6 +44,8 @@ class DataWindow : public Platform {
   // The data's bytes from `from` up to `to`, cut at the data's end and at
   // the bytes released.
   std::string_view bytes(std::uint64_t from, std::uint64_t to);
+  // The first byte still kept.
+  std::uint64_t keptFrom() const { return base_; }
   // The checker needs no byte before `offset` any more.
   void release(std::uint64_t offset);
   // Reads the rest of the file, keeping nothing, and gives the file's size
@@ -53,6 +55,10 @@ class DataWindow : public Platform {
     std::uint64_t dataEnd;
   };
   Extent readToEnd();
+
+  // Where the reader was given more than 64 MiB of NULs in a row and then
+  // the end of the data, which the file may not have; UINT64_MAX if never.
+  std::uint64_t endlessNulsAt() const { return endlessNulsAt_; }
 
   // The line and column (from 1, in bytes; lines end at LF) of an offset at
   // or behind the last one released.
@@ -80,6 +86,7 @@ class DataWindow : public Platform {
   static constexpr FileHandle DATA_HANDLE = 3;
   static constexpr std::size_t FETCH_SIZE = std::size_t{1} << 16;
   static constexpr std::size_t MAX_KEPT = std::size_t{4} << 20;
+  static constexpr std::uint64_t MAX_NUL_RUN = std::uint64_t{64} << 20;
 
   // Reads one more block of the file into the window; false at its end or
   // on a failure, which is kept for the reader.
@@ -97,6 +104,8 @@ class DataWindow : public Platform {
   std::uint64_t base_ = 0;  // the offset of kept_'s first byte
   std::uint64_t readerPosition_ = 0;
   std::uint64_t firstEof_ = UINT64_MAX;  // the first byte 26 fetched
+  std::uint64_t nulRun_ = 0;
+  std::uint64_t endlessNulsAt_ = UINT64_MAX;
   // Lines are counted up to the mark, which release moves on.
   std::uint64_t mark_ = 0;
   std::uint64_t linesBeforeMark_ = 0;

@@ -21,6 +21,11 @@ constexpr std::array<DiagnosticInfo, DIAGNOSTIC_COUNT> DIAGNOSTICS = {{
      "field of more than 32767 bytes, an angle too large for the "
      "trigonometric functions. tervix stops there with the message shown.",
      "MED,1E39,-38.3,3.1,A\r\n"},
+    {ENDLESS_NULS, "endless-nuls", Severity::ERROR,
+     "More than 64 MiB of NUL bytes in a row. tervix drops NULs wherever "
+     "they stand and reads on; from a source of NULs without end, such as "
+     "/dev/zero, it never ends. The check ends there.",
+     ""},
     {LF_LINE_END, "lf-line-end", Severity::WARNING,
      "A line ends in LF alone. Only a CR ends a field or a line: a text field "
      "runs on into the next line (TITULO and SIT are read as TITULOSIT), and "

@@ -21,6 +21,7 @@ enum class Severity { ERROR, WARNING, NOTE };
 enum class DiagnosticId {
   CUT_SHORT,
   RUN_STOPS,
+  ENDLESS_NULS,
   LF_LINE_END,
   BYTE_ORDER_MARK,
   FOREIGN_SEPARATOR,

@@ -53,6 +53,8 @@ std::string helpText() {
     text += "\n  " + std::string(info.name) + " (" +
             std::string(severityName(info.severity)) + ")\n";
     text += folded(info.explanation, "      ");
+    // Some cases need more bytes than an example can show.
+    if (info.example.empty()) continue;
     text += "      Example, the file EX.DAT holding \"" +
             quotedText(info.example, 200) + "\":\n";
     CheckResult result = checkData(info.example);
