@@ -38,6 +38,9 @@ RecordCounts Checker::run() {
         window_.release(reader.bytesConsumed());
         trace_.requests.clear();
         readRecord(source, record);
+        // A record the reader ended at a bound of the window's is not
+        // tervix's.
+        if (window_.endlessNulsAt() != UINT64_MAX) return;
         recordEnd_ = reader.bytesConsumed();
         checkRecord(record);
         for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
@@ -51,11 +54,7 @@ RecordCounts Checker::run() {
     });
     if (window_.endlessNulsAt() != UINT64_MAX) {
       // Whatever the reader made of the end it was given is not tervix's.
-      pending_.erase(std::remove_if(pending_.begin(), pending_.end(),
-                                    [](const Diagnostic& d) {
-                                      return d.stop.has_value();
-                                    }),
-                     pending_.end());
+      pending_.clear();
       add(window_.endlessNulsAt(), DiagnosticId::ENDLESS_NULS,
           "more than 64 MiB of NUL bytes in a row: tervix drops them and reads "
           "on, without end from a source such as /dev/zero; the check ends "
