@@ -425,7 +425,7 @@ TEST(DataWindow, LinesEndAtLfAndColumnsCountBytesFromOne) {
   }
 }
 
-TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnostic) {
+TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnosticFirst) {
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
     auto id = static_cast<DiagnosticId>(i);
     const DiagnosticInfo& info = diagnosticInfo(id);
@@ -433,9 +433,9 @@ TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnostic) {
     EXPECT_EQ(info.id, id);
     if (info.example.empty()) continue;  // shown by a test of its own
     CheckResult result = checkData(info.example);
-    bool found = false;
-    for (const Diagnostic& d : result.diagnostics) found |= d.id == id;
-    EXPECT_TRUE(found);
+    // The example's own finding comes first: --help shows the cause first.
+    ASSERT_FALSE(result.diagnostics.empty());
+    EXPECT_EQ(diagnosticInfo(result.diagnostics.front().id).name, info.name);
   }
 }
 

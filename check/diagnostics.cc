@@ -16,10 +16,13 @@ constexpr std::array<DiagnosticInfo, DIAGNOSTIC_COUNT> DIAGNOSTICS = {{
      "an unknown tag on the last line.",
      "COL,SG,3,Serra Geral\r\nSIT,1,2,3\r\n"},
     {RUN_STOPS, "run-stops", Severity::ERROR,
-     "A value that tervix cannot work with: a number beyond the "
-     "single-precision range, a type mark the number does not allow, a "
-     "field of more than 32767 bytes, an angle too large for the "
-     "trigonometric functions. tervix stops there with the message shown.",
+     "A value that tervix cannot work with, as it reads it or as it lists "
+     "it: a number beyond the single-precision range, a type mark the number "
+     "does not allow, a field of more than 32767 bytes, an angle too large "
+     "for the trigonometric functions, a block identifier whose number the "
+     "sample label cannot show. tervix stops there with the message shown; "
+     "the message names the option words under which it does when not every "
+     "command line stops there.",
      "MED,1E39,-38.3,3.1,A\r\n"},
     {ENDLESS_NULS, "endless-nuls", Severity::ERROR,
      "More than 64 MiB of NUL bytes in a row. tervix drops NULs wherever "
@@ -88,12 +91,12 @@ constexpr std::array<DiagnosticInfo, DIAGNOSTIC_COUNT> DIAGNOSTICS = {{
      "A SIT degree text is read byte by byte up to the next comma, line ends "
      "included. Without a comma before its line end, the next line is read "
      "into it, and the later fields of the record from there.",
-     "SIT,1,2,3,760,-23\r\n33,12,-46,43,30,-21.9,-38.5\r\n"},
+     "SIT,1,2,3,760,-23\r\n33,12,-46,43,30,-21.9,-38.5,0\r\n"},
     {EMPTY_DEGREE_FIELD, "empty-degree-field", Severity::WARNING,
      "An empty SIT degree field: its comma starts the degree text, which "
      "runs on to the next comma, so the minutes are read into the degrees "
      "and every later field of the record one place late.",
-     "SIT,1,2,3,760,,33,12,-46,43,30,-21.9,-38.5\r\n"},
+     "SIT,1,2,3,760,,33,12,-46,43,30,-21.9,-38.5,0\r\n"},
     {SIGN_LOST, "sign-lost", Severity::WARNING,
      "A SIT coordinate takes its sign from the first character of its "
      "degree text alone. A TAB (or a line end) before the minus sign makes "
