@@ -2,12 +2,14 @@
 #include "check/write_stops.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <variant>
 
 #include "check/stop_boundary.h"
 #include "listing/listing_writer.h"
 #include "platform/platform.h"
+#include "records/block_number.h"
 #include "records/listing_context.h"
 
 namespace tervix {
@@ -101,7 +103,48 @@ struct WriteRecord {
   }
 };
 
+// Far from every bound a write part converts against: 32 bits for a whole
+// azimuth, the single range for the rest.
+bool isModest(float value, float bound) { return std::fabs(value) < bound; }
+constexpr float WHOLE_AZIMUTH_BOUND = 1e9f;
+constexpr float SINGLE_BOUND = 1e37f;
+
 }  // namespace
+
+bool WriteParts::mayStop(const RecordRead& record) {
+  switch (record.kind) {
+    case RecordKind::SITE: {
+      const auto& site = std::get<SiteRecord>(record.fields);
+      return !isModest(site.currentFirst, SINGLE_BOUND) ||
+             !isModest(site.currentSecond, SINGLE_BOUND);
+    }
+    case RecordKind::ORIENTATION: {
+      const auto& o = std::get<OrientationRecord>(record.fields);
+      return !isModest(o.azimuth, WHOLE_AZIMUTH_BOUND) ||
+             !isModest(o.orientationAngle, SINGLE_BOUND) ||
+             !isModest(o.sunAzimuth, SINGLE_BOUND) ||
+             !isModest(o.magneticAzimuth, SINGLE_BOUND) ||
+             !isModest(o.readingMinute, SINGLE_BOUND);
+    }
+    case RecordKind::SAMPLE:
+    case RecordKind::MEASUREMENT:
+    case RecordKind::SUSCEPTIBILITY:
+    case RecordKind::ANISOTROPY:
+    case RecordKind::DIRECTION:
+      // Their labels show the number of the current block identifier.
+      if (blockChecked_ != context_.blockVersion()) {
+        blockChecked_ = context_.blockVersion();
+        blockNumberStops_ =
+            stopOf([&] {
+              blockNumber(context_.blockId(), sites::SAMPLE_BLOCK_NUMBER);
+            }).has_value();
+      }
+      return blockNumberStops_;
+    default:
+      // A collection line or a mean direction's converts nothing.
+      return false;
+  }
+}
 
 std::string_view optionWordText(OptionWord word) {
   return WORD_TEXTS[static_cast<std::size_t>(word)];
@@ -170,6 +213,7 @@ std::vector<WriteStop> WriteParts::stopsOf(const RecordRead& record) {
   if (record.kind == RecordKind::FOREIGN || record.kind == RecordKind::EMPTY) {
     return stops;
   }
+  if (!mayStop(record)) return stops;
   const OptionMask words = selectingWords(record.kind);
   // Each combination of the selecting words, from none up to all of them.
   struct CombinationStop {

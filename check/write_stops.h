@@ -59,7 +59,13 @@ class WriteParts {
 
  private:
   class Sink;
+  // False when no command line can stop the record's write part: the
+  // values it converts are far from every bound (the runs decide the rest).
+  bool mayStop(const RecordRead& record);
+
   std::unique_ptr<Sink> sink_;
+  std::uint64_t blockChecked_ = 0;
+  bool blockNumberStops_ = false;
   std::unique_ptr<ListingWriter> writer_;
   FieldReader& reader_;
   ListingContext& context_;
