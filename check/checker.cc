@@ -176,15 +176,47 @@ std::string_view Checker::fieldAt(std::uint64_t offset) {
 }
 
 void Checker::countRecord(const RecordRead& record) {
-  if (record.kind == RecordKind::EMPTY) return;
-  if (record.kind == RecordKind::FOREIGN) {
-    ++counts_.foreignRecords;
-    return;
+  // The place of each kind's tag in KNOWN_TAGS; the four orientation tags
+  // stand together from BLO on.
+  std::size_t known = 0;
+  switch (record.kind) {
+    case RecordKind::EMPTY:
+      return;
+    case RecordKind::FOREIGN:
+      ++counts_.foreignRecords;
+      return;
+    case RecordKind::COLLECTION:
+      known = 0;
+      break;
+    case RecordKind::SITE:
+      known = 1;
+      break;
+    case RecordKind::ORIENTATION:
+      known = static_cast<std::size_t>(std::find(KNOWN_TAGS.begin() + 2,
+                                                 KNOWN_TAGS.begin() + 6,
+                                                 record.tag) -
+                                       KNOWN_TAGS.begin());
+      break;
+    case RecordKind::MEAN_DIRECTION:
+      known = 6;
+      break;
+    case RecordKind::SAMPLE:
+      known = 7;
+      break;
+    case RecordKind::MEASUREMENT:
+      known = 8;
+      break;
+    case RecordKind::SUSCEPTIBILITY:
+      known = 9;
+      break;
+    case RecordKind::ANISOTROPY:
+      known = 10;
+      break;
+    case RecordKind::DIRECTION:
+      known = 11;
+      break;
   }
-  auto known = std::find(KNOWN_TAGS.begin(), KNOWN_TAGS.end(), record.tag);
-  if (known != KNOWN_TAGS.end()) {
-    ++counts_.records[static_cast<std::size_t>(known - KNOWN_TAGS.begin())];
-  }
+  ++counts_.records[known];
 }
 
 void Checker::checkRecord(const RecordRead& record) {

@@ -257,8 +257,10 @@ void Checker::checkLineSpan(const std::string& tag) {
   std::uint64_t end = recordStart_ + record.size();
   if (end > recordStart_ && byteAt(end - 1) == '\n') --end;
   if (end > recordStart_ && byteAt(end - 1) == '\r') --end;
-  std::size_t firstEnd =
-      record.substr(0, end - recordStart_).find_first_of("\r\n");
+  std::string_view line = record.substr(0, end - recordStart_);
+  std::size_t firstEnd = 0;
+  while (firstEnd < line.size() && !isLineEnd(line[firstEnd])) ++firstEnd;
+  if (firstEnd == line.size()) firstEnd = std::string_view::npos;
   if (firstEnd == std::string_view::npos) return;
   std::uint64_t lineEnd = recordStart_ + firstEnd;
   // An LF alone is reported as the cause, once for the file.
