@@ -15,6 +15,15 @@ namespace {
 
 constexpr long MEMORY_LIMIT_KIB = 16 * 1024;
 
+// The checker is built with the same flags as this test. Under the
+// sanitizers its runtime's own memory and the slowed-down runs of these
+// sizes say nothing of the checker's bound.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool SANITIZED_BUILD = true;
+#else
+constexpr bool SANITIZED_BUILD = false;
+#endif
+
 std::string repeated(std::string_view piece, std::size_t count) {
   std::string bytes;
   bytes.reserve(piece.size() * count);
@@ -80,6 +89,9 @@ std::vector<CheckHostileCase> hostileCases() {
 class CheckHostileInput : public testing::TestWithParam<CheckHostileCase> {};
 
 TEST_P(CheckHostileInput, EndsWithItsReportInBoundedMemory) {
+  if (SANITIZED_BUILD) {
+    GTEST_SKIP() << "the memory bound is the unsanitized program's";
+  }
   const CheckHostileCase& c = GetParam();
   ScratchDirectory directory;
   std::string checker = std::string("'") + TERVIX_CHECK_BINARY + "'";
