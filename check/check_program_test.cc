@@ -1,6 +1,4 @@
-// The tervix-check program as users run it, and the checker against tervix
-// itself: on every input of the fuzz corpus, the checker finds an error
-// exactly when tervix stops, and quotes tervix's message.
+// The tervix-check program as users run it.
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +10,8 @@
 
 #include "check/checker.h"
 #include "check/diagnostics.h"
+#include "check/help.h"
+#include "check/report.h"
 #include "platform/memory_platform.h"
 #include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
@@ -20,11 +20,6 @@ namespace tervix {
 namespace {
 
 const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 ProgramOutcome runCheck(const std::vector<std::string>& arguments,
                         const std::string& directory) {
@@ -74,11 +69,11 @@ TEST(CheckProgram, TheShippedExampleGivesOnlyItsDeliberateCompassCases) {
       runCheck({"examples/colecao.dat"}, SOURCE_DIR.string());
   EXPECT_EQ(outcome.status, 0);
   EXPECT_EQ(outcome.console,
-            "examples/colecao.dat:18:18: warning: the sun compass reading "
+            "examples/colecao.dat:18:18: note: the sun compass reading "
             "218.7 and the magnetic one 204.1 differ by 14.6 degrees, more "
             "than 6 and less than 354: tervix takes the sun reading, azimuth "
             "219 [compass-disagree]\n"
-            "examples/colecao.dat:29:18: warning: the sun compass reading "
+            "examples/colecao.dat:29:18: note: the sun compass reading "
             "61.8 and the magnetic one 73.4 differ by 11.6 degrees, more than "
             "6 and less than 354: the sun reading was taken near noon (12 h "
             "20 min), so tervix takes the magnetic reading, azimuth 73 "
@@ -88,7 +83,7 @@ TEST(CheckProgram, TheShippedExampleGivesOnlyItsDeliberateCompassCases) {
             "[compass-missing]\n"
             "examples/colecao.dat: 70 records (1 COL, 3 SIT, 2 BLO, 1 BPB, 2 "
             "CIL, 1 BPC, 3 MED, 8 AMO, 29 LAV, 8 SUS, 4 ANI, 8 DIR)\n"
-            "examples/colecao.dat: 0 errors, 2 warnings, 1 note (2 "
+            "examples/colecao.dat: 0 errors, 0 warnings, 3 notes (2 "
             "compass-disagree, 1 compass-missing)\n");
 }
 
@@ -101,7 +96,7 @@ TEST(CheckProgram, UnreadableFileOrWrongCommandLineExitsWithTwo) {
 
   ProgramOutcome none = runCheckWithErrors("", directory.path());
   EXPECT_EQ(none.status, 2);
-  EXPECT_EQ(none.console, "Usage: tervix-check [--quiet] DATAFILE\n");
+  EXPECT_EQ(none.console, std::string(USAGE) + "\n");
 
   ProgramOutcome two = runCheckWithErrors("A.DAT B.DAT", directory.path());
   EXPECT_EQ(two.status, 2);
@@ -109,51 +104,210 @@ TEST(CheckProgram, UnreadableFileOrWrongCommandLineExitsWithTwo) {
   ProgramOutcome unknown = runCheckWithErrors("-x A.DAT", directory.path());
   EXPECT_EQ(unknown.status, 2);
   EXPECT_EQ(unknown.console,
-            "tervix-check: unknown option -x\n"
-            "Usage: tervix-check [--quiet] DATAFILE\n");
+            "tervix-check: unknown option -x\n" + std::string(USAGE) + "\n");
 }
 
-TEST(CheckProgram, FileTooLargeForTheMemoryExitsWithTwo) {
+TEST(CheckProgram, NamesAndOpensTheDataFileByTervixsOwnRules) {
+  ScratchDirectory directory;
+  directory.write("a;b.dat", "COL,SG,3,T\r\n");
+  std::filesystem::create_directory(directory.path() + "/sub");
+  directory.write("sub/x.dat", "COL,SG,3,T\r\n");
+  // A backslash separates directories, as for tervix.
+  ProgramOutcome nested = runCheck({"sub\\x.dat"}, directory.path());
+  EXPECT_EQ(nested.status, 0);
+  EXPECT_TRUE(nested.console.starts_with("sub\\x.dat: 1 record (1 COL)\n"))
+      << nested.console;
+  // A name tervix refuses is refused here too, before the system is asked.
+  ProgramOutcome refused = runCheckWithErrors("'a;b.dat'", directory.path());
+  EXPECT_EQ(refused.status, 2);
+  EXPECT_EQ(refused.console,
+            "tervix-check: cannot read a;b.dat: Bad file name\n");
+}
+
+// A foreign tag (a warning) and three disagreeing compass readings (notes).
+constexpr std::string_view OPTIONS_DATA =
+    "COL,SG,3,T\r\nXYZ,1\r\nBLO,1,0,9,0,0,100,120,30\r\n"
+    "BLO,1,0,9,0,0,100,130,30\r\nBLO,1,0,9,0,0,100,140,30\r\n";
+constexpr std::string_view FOREIGN_LINE =
+    "o.dat:2:1: warning: unknown record tag \"XYZ\": tervix skips the rest of "
+    "the line [foreign-tag]\n";
+constexpr std::string_view FIRST_COMPASS_LINE =
+    "o.dat:3:15: note: the sun compass reading 100 and the magnetic one 120 "
+    "differ by 20 degrees, more than 6 and less than 354: tervix takes the "
+    "sun reading, azimuth 100 [compass-disagree]\n";
+constexpr std::string_view RECORDS_LINE =
+    "o.dat: 5 records (1 COL, 3 BLO, 1 foreign)\n";
+
+struct OptionCase {
+  const char* name;
+  std::vector<std::string> options;
+  int status;
+  // The report begins with this and, when `summary` is not empty, ends with
+  // it.
+  std::string start;
+  std::string summary;
+};
+
+class CheckOptions : public ::testing::TestWithParam<OptionCase> {};
+
+TEST_P(CheckOptions, SelectCountAndShowTheFindings) {
+  const OptionCase& c = GetParam();
+  ScratchDirectory directory;
+  directory.write("o.dat", OPTIONS_DATA);
+  std::vector<std::string> arguments = c.options;
+  arguments.push_back("o.dat");
+  ProgramOutcome outcome = runCheck(arguments, directory.path());
+  EXPECT_EQ(outcome.status, c.status);
+  EXPECT_TRUE(outcome.console.starts_with(c.start)) << outcome.console;
+  EXPECT_TRUE(outcome.console.ends_with(c.summary)) << outcome.console;
+  if (c.summary.empty()) {
+    EXPECT_EQ(outcome.console, c.start);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, CheckOptions,
+    ::testing::Values(
+        OptionCase{"WarningsAlonePass",
+                   {},
+                   0,
+                   std::string(FOREIGN_LINE) + std::string(FIRST_COMPASS_LINE),
+                   "o.dat: 0 errors, 1 warning, 3 notes (1 foreign-tag, 3 "
+                   "compass-disagree)\n"},
+        OptionCase{"StrictCountsWarnings",
+                   {"--strict"},
+                   1,
+                   std::string(FOREIGN_LINE),
+                   "o.dat: 0 errors, 1 warning, 3 notes (1 foreign-tag, 3 "
+                   "compass-disagree)\n"},
+        OptionCase{"StrictQuietPrintsWhatCounts",
+                   {"--strict", "--quiet"},
+                   1,
+                   std::string(FOREIGN_LINE),
+                   ""},
+        OptionCase{"QuietPrintsErrorsAlone", {"-q"}, 0, "", ""},
+        OptionCase{"IgnoredWarningsDoNotCount",
+                   {"--strict", "--ignore", "foreign-tag"},
+                   0,
+                   std::string(FIRST_COMPASS_LINE),
+                   "o.dat: 0 errors, 0 warnings, 3 notes (3 "
+                   "compass-disagree)\n"},
+        OptionCase{"OnlyTheNamedDiagnostics",
+                   {"--only=foreign-tag,cut-short"},
+                   0,
+                   std::string(FOREIGN_LINE) + std::string(RECORDS_LINE),
+                   "o.dat: 0 errors, 1 warning, 0 notes (1 foreign-tag)\n"},
+        OptionCase{"MaxFindingsPerDiagnostic",
+                   {"--max-findings", "1"},
+                   0,
+                   std::string(FOREIGN_LINE) + std::string(FIRST_COMPASS_LINE) +
+                       "o.dat: 2 more compass-disagree not shown "
+                       "(--max-findings 1)\n" +
+                       std::string(RECORDS_LINE),
+                   "o.dat: 0 errors, 1 warning, 3 notes (1 foreign-tag, 3 "
+                   "compass-disagree)\n"}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(CheckProgram, TheShippedExamplePassesTheStrictGuard) {
+  ProgramOutcome outcome = runCheck(
+      {"--strict", "--quiet", "examples/colecao.dat"}, SOURCE_DIR.string());
+  EXPECT_EQ(outcome.status, 0);
+  EXPECT_EQ(outcome.console, "");
+}
+
+TEST(CheckProgram, WrongOptionValuesExitWithTwo) {
+  ScratchDirectory directory;
+  directory.write("o.dat", OPTIONS_DATA);
+  ProgramOutcome unknown =
+      runCheckWithErrors("--only nada o.dat", directory.path());
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.console,
+            "tervix-check: no diagnostic is named \"nada\" (tervix-check "
+            "--help lists them)\n" +
+                std::string(USAGE) + "\n");
+  ProgramOutcome count =
+      runCheckWithErrors("--max-findings x o.dat", directory.path());
+  EXPECT_EQ(count.status, 2);
+  ProgramOutcome missing =
+      runCheckWithErrors("o.dat --ignore", directory.path());
+  EXPECT_EQ(missing.status, 2);
+}
+
+TEST(CheckProgram, AReportThatCannotBeWrittenExitsWithTwo) {
+  ScratchDirectory directory;
+  directory.write("o.dat", OPTIONS_DATA);
+  // Standard error to the pipe, standard output elsewhere.
+  auto run = [&](const std::string& redirection) {
+    return runCommand({"/bin/sh", "-c",
+                       std::string("'") + TERVIX_CHECK_BINARY +
+                           "' o.dat 2>&1 " + redirection},
+                      directory.path());
+  };
+  ProgramOutcome full = run(">/dev/full");
+  EXPECT_EQ(full.status, 2);
+  EXPECT_EQ(full.console,
+            "tervix-check: cannot write the report: No space left on device\n");
+  ProgramOutcome closed = run(">&-");
+  EXPECT_EQ(closed.status, 2);
+  EXPECT_TRUE(
+      closed.console.starts_with("tervix-check: cannot write the report"))
+      << closed.console;
+}
+
+TEST(CheckProgram, MemoryThatRunsOutExitsWithTwo) {
 #if defined(__SANITIZE_ADDRESS__)
   GTEST_SKIP() << "the sanitizer runtime needs more memory than the limit";
 #endif
   ScratchDirectory directory;
   std::string data;
-  for (int i = 0; i < 400000; ++i) {
+  for (int i = 0; i < 4000; ++i) {
     data += "COL,C" + std::to_string(i) + ",3,TITULO DA COLECAO\r\n";
   }
   directory.write("dados.dat", data);
-  // The lowest address-space limit, in KiB, at which the program starts;
-  // two MiB more hold only a part of the file.
-  long kib = 2048;
-  auto started = [&] {
+  auto runUnder = [&](long kib, const std::string& arguments) {
     return runCommand({"/bin/sh", "-c",
                        "ulimit -v " + std::to_string(kib) + "; exec '" +
-                           TERVIX_CHECK_BINARY + "' --version 2>&1"},
-                      directory.path())
-               .status == 0;
+                           TERVIX_CHECK_BINARY + "' " + arguments + " 2>&1"},
+                      directory.path());
   };
-  while (!started()) {
+  // The lowest address-space limit, in KiB, at which the program starts.
+  long kib = 2048;
+  while (runUnder(kib, "--version").status != 0) {
     kib += 256;
     ASSERT_LT(kib, 1L << 20) << "the program does not start";
   }
-  ASSERT_GT(data.size(), std::size_t{8} << 20);
-  ProgramOutcome outcome =
-      runCommand({"/bin/sh", "-c",
-                  "ulimit -v " + std::to_string(kib + 2048) + "; exec '" +
-                      TERVIX_CHECK_BINARY + "' dados.dat 2>&1"},
-                 directory.path());
-  EXPECT_EQ(outcome.status, 2);
-  EXPECT_EQ(outcome.console,
-            "tervix-check: cannot check dados.dat: Out of string space\n");
+  // From there up, each run either checks the whole file or says that
+  // memory ran out; it never ends without a message.
+  const std::string whole =
+      "dados.dat: 4000 records (4000 COL)\n"
+      "dados.dat: 0 errors, 0 warnings, 0 notes\n";
+  const std::string short_of_memory =
+      "tervix-check: cannot check dados.dat: Out of string space\n";
+  bool ranShort = false;
+  bool checked = false;
+  for (long limit = kib; limit < kib + 8192 && !checked; limit += 64) {
+    SCOPED_TRACE(limit);
+    ProgramOutcome outcome = runUnder(limit, "dados.dat");
+    if (outcome.status == 2) {
+      EXPECT_EQ(outcome.console, short_of_memory);
+      ranShort = true;
+    } else {
+      EXPECT_EQ(outcome.status, 0);
+      EXPECT_EQ(outcome.console, whole);
+      checked = true;
+    }
+  }
+  EXPECT_TRUE(checked) << "the check never had the memory it needs";
+  // Whether a limit falls between the two depends on how this system
+  // places the program's memory; when it does, the message was right.
+  if (!ranShort) GTEST_LOG_(INFO) << "no limit ran short of memory here";
 }
 
 TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
   ScratchDirectory directory;
   ProgramOutcome help = runCheck({"--help"}, directory.path());
   EXPECT_EQ(help.status, 0);
-  EXPECT_TRUE(
-      help.console.starts_with("Usage: tervix-check [--quiet] DATAFILE\n"));
+  EXPECT_TRUE(help.console.starts_with(std::string(USAGE) + "\n"));
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
     const DiagnosticInfo& info = diagnosticInfo(static_cast<DiagnosticId>(i));
     SCOPED_TRACE(info.name);
@@ -161,69 +315,13 @@ TEST(CheckProgram, HelpExplainsEveryDiagnosticWithItsExample) {
                           std::string(severityName(info.severity)) + ")\n";
     std::size_t at = help.console.find(heading);
     ASSERT_NE(at, std::string::npos);
+    if (info.example.empty()) continue;
     // The example's own finding stands in its section.
     std::size_t next = help.console.find("\n\n  ", at + 1);
     std::string section = help.console.substr(at, next + 1 - at);
     EXPECT_NE(section.find("[" + std::string(info.name) + "]\n"),
               std::string::npos)
         << section;
-  }
-}
-
-std::vector<std::filesystem::path> corpusFiles() {
-  std::vector<std::filesystem::path> files;
-  for (const auto& entry : std::filesystem::recursive_directory_iterator(
-           SOURCE_DIR / "fuzz" / "corpus")) {
-    if (entry.is_regular_file()) files.push_back(entry.path());
-  }
-  std::sort(files.begin(), files.end());
-  return files;
-}
-
-// The checker has an error exactly when tervix stops, and quotes its
-// message. Without option words tervix writes only collection lines, so only
-// reading can stop it, as only reading can give the checker an error.
-void expectAgreementWithTervix(const std::string& data) {
-  CheckResult result = checkData(data);
-  std::size_t errors = 0;
-  std::string message;
-  for (const Diagnostic& d : result.diagnostics) {
-    if (diagnosticInfo(d.id).severity != Severity::ERROR) continue;
-    ++errors;
-    message = d.message;
-  }
-  MemoryPlatform platform;
-  platform.files["DADOS.DAT"] = data;
-  RunOutcome tervix = runOn(platform, "SAIDA.LST DADOS.DAT");
-  ASSERT_EQ(errors, tervix.status == 1 ? 1u : 0u) << visible(tervix.console);
-  if (errors == 1) {
-    std::string text(
-        tervix.console.substr(2, tervix.console.find(" in module") - 2));
-    EXPECT_NE(message.find("stops with \"" + text + "\" here"),
-              std::string::npos)
-        << message;
-  }
-}
-
-TEST(CheckCorpus, AnErrorExactlyWhenTervixStopsWithTheSameMessage) {
-  std::vector<std::filesystem::path> files = corpusFiles();
-  ASSERT_FALSE(files.empty());
-  for (const auto& file : files) {
-    SCOPED_TRACE(file.string());
-    std::string data = readFile(file);
-    expectAgreementWithTervix(data);
-    EXPECT_EQ(formatReport("D.DAT", data, checkData(data), false),
-              formatReport("D.DAT", data, checkData(data), false));
-  }
-}
-
-TEST(CheckCorpus, EveryPrefixOfTheExampleAgreesWithTervix) {
-  // Cut at every byte, the example ends inside each field of each kind.
-  std::string example = readFile(SOURCE_DIR / "examples" / "colecao.dat");
-  ASSERT_FALSE(example.empty());
-  for (std::size_t size = 0; size <= example.size(); ++size) {
-    SCOPED_TRACE(size);
-    expectAgreementWithTervix(example.substr(0, size));
   }
 }
 

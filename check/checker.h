@@ -6,11 +6,11 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <string>
 #include <string_view>
 #include <vector>
 
 #include "check/diagnostics.h"
+#include "platform/platform.h"
 
 namespace tervix {
 
@@ -19,42 +19,38 @@ constexpr std::array<std::string_view, 12> KNOWN_TAGS = {
     "COL", "SIT", "BLO", "BPB", "CIL", "BPC",
     "MED", "AMO", "LAV", "SUS", "ANI", "DIR"};
 
+// What the summary counts besides the findings.
+struct RecordCounts {
+  // Records read, by KNOWN_TAGS, and those with an unknown tag. A record
+  // that the end of the file cut short counts.
+  std::array<std::uint64_t, KNOWN_TAGS.size()> records{};
+  std::uint64_t foreignRecords = 0;
+  // Lines that end in LF alone.
+  std::uint64_t lfLines = 0;
+};
+
+// Takes each finding as the checker makes it, in the order of their offsets.
+class FindingSink {
+ public:
+  virtual void take(Diagnostic finding) = 0;
+
+ protected:
+  ~FindingSink() = default;
+};
+
+// Checks the data file open as `file` on `platform`, reading it as tervix
+// reads it, in blocks; closes it. Memory stays bounded whatever the file
+// holds: only the bytes of the current record are kept.
+RecordCounts checkFile(Platform& platform, FileHandle file, FindingSink& sink);
+
 struct CheckResult {
   // By offset; findings at one offset in the order they were made.
   std::vector<Diagnostic> diagnostics;
-  // Records read, by KNOWN_TAGS, and those with an unknown tag. A record
-  // that the end of the file cut short counts.
-  std::array<std::size_t, KNOWN_TAGS.size()> records{};
-  std::size_t foreignRecords = 0;
+  RecordCounts counts;
 };
 
-// Checks the data file's bytes. Uses the failure path of the program while
-// it runs, and leaves it unset.
+// Checks the data file's bytes, held in memory, and collects the findings.
 CheckResult checkData(std::string_view data);
-
-// The line and column (from 1, in bytes) of each offset of a text; lines
-// end at LF.
-class TextPositions {
- public:
-  explicit TextPositions(std::string_view text);
-  struct Position {
-    std::uint64_t line;
-    std::uint64_t column;
-  };
-  Position at(std::uint64_t offset) const;
-
- private:
-  std::vector<std::uint64_t> lineStarts_;
-};
-
-// What tervix-check prints for a checked file named `name`: one line per
-// finding, NAME:LINE:COL: SEVERITY: MESSAGE [NAME-OF-DIAGNOSTIC], then two
-// summary lines; with `quiet`, the error lines alone.
-std::string formatReport(std::string_view name, std::string_view data,
-                         const CheckResult& result, bool quiet);
-
-// 1 when there is an error, else 0.
-int checkStatus(const CheckResult& result);
 
 }  // namespace tervix
 

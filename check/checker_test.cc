@@ -6,17 +6,23 @@
 #include <string>
 #include <string_view>
 
+#include "check/data_window.h"
+#include "check/report.h"
+#include "platform/memory_platform.h"
+
 namespace tervix {
 namespace {
 
 // The finding lines of a check of `data` as D.DAT, without the summary.
 std::string findings(std::string_view data) {
-  std::string report = formatReport("D.DAT", data, checkData(data), false);
-  for (int i = 0; i < 2; ++i) {
-    std::size_t end = report.rfind('\n', report.size() - 2);
-    report.resize(end == std::string::npos ? 0 : end + 1);
+  std::string report = formatReport("D.DAT", checkData(data), false);
+  std::string lines;
+  for (std::size_t start = 0, end;
+       (end = report.find('\n', start)) != std::string::npos; start = end + 1) {
+    std::string_view line(report.data() + start, end + 1 - start);
+    if (!line.starts_with("D.DAT: ")) lines += line;
   }
-  return report;
+  return lines;
 }
 
 struct FindingCase {
@@ -60,12 +66,87 @@ const FindingCase FINDING_CASES[] = {
      "D.DAT:1:1: error: the dipole inclination of this SIT record cannot be "
      "worked out: tervix stops with \"Illegal function call\" here "
      "[run-stops]\n"},
+    {"RunStopsOnADegreeTextThatCannotBeConverted",
+     "SIT,1,2,3,760,-23,33,12,1D309,43,30,-21.9,-38.5\r\n",
+     "D.DAT:1:25: error: the longitude degree text \"1D309,\" holds a number "
+     "beyond the range tervix computes with: tervix stops with \"Overflow\" "
+     "here [run-stops]\n"},
+    {"RunStopsWhereABlockNumberIsListed",
+     "BLO,1E39,1,9,40,0,999,129.6,28.6\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
+     "DIR,1,2,3,X\r\n",
+     "D.DAT:1:19: note: no sun compass reading (999): tervix takes the "
+     "magnetic reading, azimuth 130 [compass-missing]\n"
+     "D.DAT:2:1: warning: AMO record before any COL record: tervix lists its "
+     "sample, and every sample after it until a COL record, with an empty "
+     "collection code [no-collection]\n"
+     "D.DAT:2:1: error: the sample label of this AMO record shows the number "
+     "that the block identifier \"1E39\" (line 1) begins with, which lies "
+     "beyond the single-precision range: tervix stops with \"Overflow\" here "
+     "when AMO is listed (not under every command line that adds more words) "
+     "[run-stops]\n"
+     "D.DAT:3:1: error: the sample label of this DIR record shows the number "
+     "that the block identifier \"1E39\" (line 1) begins with, which lies "
+     "beyond the single-precision range: tervix stops with \"Overflow\" here "
+     "when DIR is listed [run-stops]\n"},
+    {"RunStopsWhereAnAzimuthIsListed", "CIL,22A,1,14,50,0,999,1E10,52.8\r\n",
+     "D.DAT:1:1: error: the azimuth of this CIL record, as it is listed, lies "
+     "beyond the single-precision range: tervix stops with \"Overflow\" here "
+     "when CIL is listed [run-stops]\n"
+     "D.DAT:1:19: note: no sun compass reading (999): tervix takes the "
+     "magnetic reading, azimuth 1E+10 [compass-missing]\n"
+     "D.DAT:1:23: warning: the magnetic compass reading, 1E+10, lies outside "
+     "0 to 360 and is not the mark 999 of a reading not taken: tervix "
+     "reconciles the azimuth with it as read [out-of-range]\n"},
+    {"QuoteSpansLinesAndSwallowsRecords",
+     "COL,SG,3,\"T\r\nSIT,1,2,3,760,-23,33,12,-46,43,30,-21.9,-38.5\r\n"
+     "LAV,0,1,2,3\r\nLAV,0,1,2,3\r\nC\"\r\n",
+     "D.DAT:1:10: warning: the quote that opens the title at line 1, column "
+     "10 is closed only on line 5: tervix reads lines 1 to 5 as that one "
+     "text, and the 3 records there (1 SIT, 2 LAV) with it "
+     "[quote-spans-lines]\n"},
+    {"QuoteNeverClosed", "COL,SG,3,\"Serra\r\nSIT,1\r\n",
+     "D.DAT:1:10: warning: the quote that opens the title at line 1, column "
+     "10 is never closed: tervix reads line 1 and every line after it to the "
+     "end of the file as that one text, and the 1 record there (1 SIT) with "
+     "it [quote-spans-lines]\n"},
+    {"ByteOrderMark",
+     "\xEF\xBB\xBF"
+     "COL,SG,3,T\r\n",
+     "D.DAT:1:1: warning: the file begins with a UTF-8 byte-order mark (EF BB "
+     "BF): tervix takes it as the tag of an unknown record and skips the rest "
+     "of line 1, and the record there; save the file without the mark "
+     "[byte-order-mark]\n"},
+    {"SemicolonsInsteadOfCommasAreNamedOnce",
+     "COL;SG;3;T\r\nSIT;1;2;3\r\nXYZ;1\r\nMED;1;2;3;4\r\n",
+     "D.DAT:1:1: warning: the fields are separated by semicolons, and no "
+     "comma stands in the file's first block: tervix takes only the comma "
+     "(and the line end) as a separator, so it reads each line as one field; "
+     "the warnings and notes that follow from it are left out "
+     "[foreign-separator]\n"},
+    {"BlanksInADegreeText",
+     "SIT,1,2,3,760,-23 33 12,0,0,-46,43,30,-21.9,-38.5\r\n",
+     "D.DAT:1:15: warning: blanks stand inside the latitude degree text "
+     "\"-23 33 12,\": tervix passes over them and reads -233312 degrees; "
+     "write the degrees, the minutes and the seconds as fields of their own, "
+     "with commas between them [blank-in-degrees]\n"
+     "D.DAT:1:15: warning: the latitude, -233312, lies outside -90 to 90: "
+     "tervix uses it as read, for the dipole inclination (-51) and the poles "
+     "of the MED records after it [out-of-range]\n"},
+    {"PresentFieldAndAnisotropyOutOfRange",
+     "SIT,1,2,3,760,-23,33,12,-46,43,30,400,100\r\nBLO,1,0,9,0,0,1,1,0\r\n"
+     "COL,A,1,B\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
+     "ANI,0,12.4,95,1.0213,103.7,8.1,0.9987,251.2,80.3,0.98\r\n",
+     "D.DAT:1:35: warning: the present-field declination, 400, lies outside "
+     "-360 to 360: tervix lists it as read [out-of-range]\n"
+     "D.DAT:1:39: warning: the present-field inclination, 100, lies outside "
+     "-90 to 90: tervix lists it as read [out-of-range]\n"
+     "D.DAT:5:12: warning: the inclination, 95, lies outside -90 to 90: "
+     "tervix lists it as read [out-of-range]\n"},
     {"LfLineEnds", "COL,SG,3,Serra Geral\nCOL,SG,3,Outra\n",
-     "D.DAT:1:1: warning: COL record runs on over the end of its line: its "
-     "title takes in line 2 [record-spans-lines]\n"
      "D.DAT:1:21: warning: line ends in LF alone: tervix ends no field "
      "there, so a text field runs on into the next line and a number field "
-     "takes the LF into its text; 2 lines end this way [lf-line-end]\n"
+     "takes the LF into its text; give the file CR LF line ends, as with sed "
+     "-i 's/$/\\r/' FILE [lf-line-end]\n"
      "D.DAT:2:5: warning: COL record has more fields on its line than the 3 "
      "it reads: tervix reads \"SG\" as the first field of a new record "
      "[extra-fields]\n"
@@ -77,7 +158,8 @@ const FindingCase FINDING_CASES[] = {
      "line 2 [foreign-tag]\n"
      "D.DAT:1:6: warning: line ends in LF alone: tervix ends no field there, "
      "so a text field runs on into the next line and a number field takes "
-     "the LF into its text [lf-line-end]\n"},
+     "the LF into its text; give the file CR LF line ends, as with sed -i "
+     "'s/$/\\r/' FILE [lf-line-end]\n"},
     {"EndOfFileCharacter",
      "COL,SG,3,T\r\n\x1a"
      "COL,X,1,T\r\n",
@@ -214,6 +296,9 @@ const FindingCase FINDING_CASES[] = {
     {"DirectionValuesOutOfRange",
      "BLO,1,0,9,0,0,1,1,0\r\nAMO,1,2,3,XXX,XXX,0,0,XXX,0,0\r\n"
      "DIR,400,-91,2,X\r\nLAV,0,-1,91,2\r\n",
+     "D.DAT:2:1: warning: AMO record before any COL record: tervix lists its "
+     "sample, and every sample after it until a COL record, with an empty "
+     "collection code [no-collection]\n"
      "D.DAT:3:5: warning: the declination, 400, lies outside 0 to 360: "
      "tervix lists it as read [out-of-range]\n"
      "D.DAT:3:9: warning: the inclination, -91, lies outside -90 to 90: "
@@ -226,14 +311,14 @@ const FindingCase FINDING_CASES[] = {
      "BLO,1,0,9,0,0,100,120,30\r\nBLO,1,0,12,20,0,100,120,30\r\n"
      "BLO,1,0,9,0,0,359.6,20,30\r\nBLO,1,0,9,0,0,359,1,30\r\n"
      "BLO,1,0,9,0,0,10,16,30\r\n",
-     "D.DAT:1:15: warning: the sun compass reading 100 and the magnetic one "
+     "D.DAT:1:15: note: the sun compass reading 100 and the magnetic one "
      "120 differ by 20 degrees, more than 6 and less than 354: tervix takes "
      "the sun reading, azimuth 100 [compass-disagree]\n"
-     "D.DAT:2:17: warning: the sun compass reading 100 and the magnetic one "
+     "D.DAT:2:17: note: the sun compass reading 100 and the magnetic one "
      "120 differ by 20 degrees, more than 6 and less than 354: the sun "
      "reading was taken near noon (12 h 20 min), so tervix takes the "
      "magnetic reading, azimuth 120 [compass-disagree]\n"
-     "D.DAT:3:15: warning: the sun compass reading 359.6 and the magnetic "
+     "D.DAT:3:15: note: the sun compass reading 359.6 and the magnetic "
      "one 20 differ by 339.6 degrees, more than 6 and less than 354: tervix "
      "takes the sun reading, azimuth 360 [compass-disagree]\n"},
     {"CompassReadingsMissing",
@@ -256,6 +341,9 @@ const FindingCase FINDING_CASES[] = {
      "ANI,0,1,2,3,4,5,6,7,8,9\r\n",
      "D.DAT:1:1: warning: AMO record before any orientation record: tervix "
      "lists its sample under block number 0 [before-orientation]\n"
+     "D.DAT:1:1: warning: AMO record before any COL record: tervix lists its "
+     "sample, and every sample after it until a COL record, with an empty "
+     "collection code [no-collection]\n"
      "D.DAT:2:1: warning: LAV record before any orientation record: tervix "
      "names its sample with block number 0 [before-orientation]\n"},
     {"DirectionBeforeAnyBlockAndSample", "DIR,1,2,3,X\r\n",
@@ -295,15 +383,15 @@ TEST(CheckReport, SummaryCountsRecordsByTagAndFindingsByDiagnostic) {
       "LAV,0,1,2,3\r\nLAV,5,1,2,3\r\nSIT,1,2";
   CheckResult result = checkData(DATA);
   EXPECT_EQ(checkStatus(result), 1);
-  std::string report = formatReport("D.DAT", DATA, result, false);
+  std::string report = formatReport("D.DAT", result, false);
   std::size_t summary = report.rfind('\n', report.rfind('\n') - 1);
   summary = report.rfind('\n', summary - 1) + 1;
   EXPECT_EQ(report.substr(summary),
             "D.DAT: 8 records (1 COL, 1 SIT, 1 BLO, 1 BPB, 1 AMO, 2 LAV, 1 "
             "foreign)\n"
-            "D.DAT: 1 error, 2 warnings, 1 note (1 cut-short, 1 foreign-tag, "
+            "D.DAT: 1 error, 1 warning, 2 notes (1 cut-short, 1 foreign-tag, "
             "1 compass-disagree, 1 compass-missing)\n");
-  EXPECT_EQ(formatReport("D.DAT", DATA, result, true),
+  EXPECT_EQ(formatReport("D.DAT", result, true),
             "D.DAT:8:1: error: SIT record cut short by the end of the file "
             "before its second of the three site numbers; tervix stops with "
             "\"Input past end of file\" here [cut-short]\n");
@@ -312,17 +400,19 @@ TEST(CheckReport, SummaryCountsRecordsByTagAndFindingsByDiagnostic) {
 TEST(CheckReport, EmptyFileHasNoRecordsAndNoFindings) {
   CheckResult result = checkData("");
   EXPECT_EQ(checkStatus(result), 0);
-  EXPECT_EQ(formatReport("D.DAT", "", result, false),
+  EXPECT_EQ(formatReport("D.DAT", result, false),
             "D.DAT: 0 records\nD.DAT: 0 errors, 0 warnings, 0 notes\n");
-  EXPECT_EQ(formatReport("D.DAT", "", result, true), "");
+  EXPECT_EQ(formatReport("D.DAT", result, true), "");
 }
 
 TEST(CheckReport, WarningsAloneLeaveTheStatusZero) {
   EXPECT_EQ(checkStatus(checkData("REM,x\r\n")), 0);
 }
 
-TEST(TextPositions, LinesEndAtLfAndColumnsCountBytesFromOne) {
-  TextPositions positions("ab\r\ncd\n\nx");
+TEST(DataWindow, LinesEndAtLfAndColumnsCountBytesFromOne) {
+  MemoryPlatform platform;
+  platform.files["D"] = "ab\r\ncd\n\nx";
+  DataWindow window(platform, platform.openForReading("D").handle);
   struct PositionCase {
     std::uint64_t offset, line, column;
   };
@@ -330,21 +420,22 @@ TEST(TextPositions, LinesEndAtLfAndColumnsCountBytesFromOne) {
                                     {6, 2, 3}, {7, 3, 1}, {8, 4, 1}, {9, 4, 2}};
   for (const PositionCase& c : CASES) {
     SCOPED_TRACE(c.offset);
-    EXPECT_EQ(positions.at(c.offset).line, c.line);
-    EXPECT_EQ(positions.at(c.offset).column, c.column);
+    EXPECT_EQ(window.positionAt(c.offset).line, c.line);
+    EXPECT_EQ(window.positionAt(c.offset).column, c.column);
   }
 }
 
-TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnostic) {
+TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnosticFirst) {
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
     auto id = static_cast<DiagnosticId>(i);
     const DiagnosticInfo& info = diagnosticInfo(id);
     SCOPED_TRACE(info.name);
     EXPECT_EQ(info.id, id);
+    if (info.example.empty()) continue;  // shown by a test of its own
     CheckResult result = checkData(info.example);
-    bool found = false;
-    for (const Diagnostic& d : result.diagnostics) found |= d.id == id;
-    EXPECT_TRUE(found);
+    // The example's own finding comes first: --help shows the cause first.
+    ASSERT_FALSE(result.diagnostics.empty());
+    EXPECT_EQ(diagnosticInfo(result.diagnostics.front().id).name, info.name);
   }
 }
 

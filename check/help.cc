@@ -4,6 +4,7 @@
 
 #include "check/checker.h"
 #include "check/diagnostics.h"
+#include "check/report.h"
 
 namespace tervix {
 namespace {
@@ -42,9 +43,23 @@ std::string helpText() {
       "");
   text += "\n";
   text += folded(
-      "--quiet (-q) prints the errors alone. Exit status: 0 without errors, "
-      "1 with errors, 2 when DATAFILE cannot be read or the command line is "
-      "wrong.",
+      "An error is a place where tervix stops, for some command line: the "
+      "message names the option words under which it does when not every "
+      "command line stops there. A warning means the listing will likely not "
+      "be what the file's author meant; a note is a rule applied as "
+      "designed.",
+      "");
+  text += "\n";
+  text += folded(
+      "--quiet (-q) prints only the findings that count for the exit status, "
+      "without the summary. --strict makes warnings count, as errors do. "
+      "--ignore NAME[,NAME...] leaves out the diagnostics named, --only "
+      "NAME[,NAME...] reports those alone. --max-findings N prints at most N "
+      "findings of each diagnostic, then one line saying how many more. Exit "
+      "status: 0 when nothing counts, 1 when something does, 2 when DATAFILE "
+      "cannot be read, the report cannot be written or the command line is "
+      "wrong. Before listing: tervix-check --strict --quiet DADOS.DAT && "
+      "tervix SAIDA.LST SIT MED DADOS.DAT",
       "");
   text += "\nDiagnostics:\n";
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
@@ -52,10 +67,12 @@ std::string helpText() {
     text += "\n  " + std::string(info.name) + " (" +
             std::string(severityName(info.severity)) + ")\n";
     text += folded(info.explanation, "      ");
+    // Some cases need more bytes than an example can show.
+    if (info.example.empty()) continue;
     text += "      Example, the file EX.DAT holding \"" +
             quotedText(info.example, 200) + "\":\n";
     CheckResult result = checkData(info.example);
-    std::string report = formatReport("EX.DAT", info.example, result, false);
+    std::string report = formatReport("EX.DAT", result, false);
     // The findings of the example, without its summary.
     std::size_t start = 0;
     for (std::size_t end; (end = report.find('\n', start)) != std::string::npos;

@@ -7,7 +7,9 @@
 
 namespace tervix {
 
-constexpr std::string_view USAGE = "Usage: tervix-check [--quiet] DATAFILE";
+constexpr std::string_view USAGE =
+    "Usage: tervix-check [--quiet] [--strict] [--ignore NAME,...] "
+    "[--only NAME,...] [--max-findings N] DATAFILE";
 
 // What the program does, its output and exit status, and each diagnostic
 // with its explanation, an example data file and what the check says of it.

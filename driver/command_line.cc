@@ -6,7 +6,6 @@
 namespace tervix {
 namespace {
 
-bool isLetter(char c) { return asciiUpper(c) >= 'A' && asciiUpper(c) <= 'Z'; }
 
 }  // namespace
 
@@ -17,10 +16,9 @@ bool isUsageRequest(std::string_view commandTail) {
 CommandLine parseCommandTail(std::string_view commandTail) {
   std::size_t first = commandTail.find_first_not_of(' ');
   std::size_t last = commandTail.find_last_not_of(' ');
-  std::string_view trimmed =
-      first == std::string_view::npos
-          ? std::string_view()
-          : commandTail.substr(first, last - first + 1);
+  std::string_view trimmed = first == std::string_view::npos
+                                 ? std::string_view()
+                                 : commandTail.substr(first, last - first + 1);
 
   CommandLine line;
   line.commandText.reserve(trimmed.size());
@@ -34,30 +32,6 @@ CommandLine parseCommandTail(std::string_view commandTail) {
     line.outputName = trimmed.substr(0, trimmed.find(' '));
   }
   return line;
-}
-
-std::optional<FailureKind> fileNameFault(std::string_view name) {
-  if (name.empty()) return FailureKind::BAD_FILE_NAME_OR_NUMBER;
-  for (std::size_t i = 0; i < name.size(); ++i) {
-    auto c = static_cast<unsigned char>(name[i]);
-    bool driveColon = c == ':' && i == 1 && isLetter(name[0]);
-    if (c < 32 || (c == ':' && !driveColon) ||
-        std::string_view("\"+,;<=>[]|*?").find(char(c)) !=
-            std::string_view::npos) {
-      return FailureKind::BAD_FILE_NAME;
-    }
-  }
-  // A drive letter names a unit this system does not have.
-  if (name.size() >= 2 && name[1] == ':') return FailureKind::DEVICE_UNAVAILABLE;
-  return std::nullopt;
-}
-
-std::string systemFileName(std::string_view name) {
-  std::string spelled(name);
-  for (char& c : spelled) {
-    if (c == '\\') c = '/';
-  }
-  return spelled;
 }
 
 bool namesPrinter(std::string_view name) {

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "base/failure.h"
+#include "records/file_names.h"  // fileNameFault, systemFileName
 
 namespace tervix {
 
@@ -32,13 +33,6 @@ bool isUsageRequest(std::string_view commandTail);
 
 // Only the blank separates words; a TAB is part of a word.
 CommandLine parseCommandTail(std::string_view commandTail);
-
-// The failure that opening a file of this name gives before the system is
-// asked: an empty name, a forbidden character, a drive letter.
-std::optional<FailureKind> fileNameFault(std::string_view name);
-
-// The name as this system spells it: a backslash separates directories.
-std::string systemFileName(std::string_view name);
 
 // True for the printer's name, PRN in any letter case.
 bool namesPrinter(std::string_view name);

@@ -42,6 +42,10 @@ extern char** environ;
 namespace tervix {
 namespace {
 
+// Whether the standard output was closed when the platform was made (it is
+// /dev/null since).
+bool standardOutputWasClosed = false;
+
 // The spooler reads the listing from its standard input; it gets no
 // arguments, so nothing from the command line reaches it.
 constexpr char SPOOLER[] = "lp";
@@ -585,6 +589,7 @@ class PosixPlatform : public Platform {
   static void giveClosedStandardDescriptorsNull() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
       if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+      if (fd == STDOUT_FILENO) standardOutputWasClosed = true;
       int opened =
           ::open("/dev/null", fd == STDIN_FILENO ? O_RDONLY : O_WRONLY);
       if (opened >= 0 && opened != fd) {
@@ -813,6 +818,8 @@ class PosixPlatform : public Platform {
 };
 
 }  // namespace
+
+bool standardOutputClosedAtStart() { return standardOutputWasClosed; }
 
 std::unique_ptr<Platform> makePosixPlatform() {
   return std::make_unique<PosixPlatform>();

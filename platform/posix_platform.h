@@ -14,6 +14,10 @@ namespace tervix {
 // that quits or a file-size limit come back as write failures.
 std::unique_ptr<Platform> makePosixPlatform();
 
+// Whether the standard output was closed when the platform was made: a
+// program whose output is its report cannot write it there.
+bool standardOutputClosedAtStart();
+
 }  // namespace tervix
 
 #endif  // TERVIX_PLATFORM_POSIX_PLATFORM_H_

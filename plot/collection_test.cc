@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "check/checker.h"
+#include "check/data_window.h"
 #include "platform/memory_platform.h"
 #include "plot/plot_run.h"
 #include "plot/stop_report.h"
@@ -179,14 +180,16 @@ TEST(StopPosition, CountsLinesAsTheCheckerDoes) {
       readFile(SOURCE_DIR / "examples" / "colecao.dat").substr(0, 300);
   MemoryPlatform platform;
   platform.files["D.DAT"] = data;
-  TextPositions positions(data);
+  MemoryPlatform checkers;
+  checkers.files["D.DAT"] = data;
+  DataWindow positions(checkers, checkers.openForReading("D.DAT").handle);
   for (std::uint64_t offset = 0; offset <= data.size(); ++offset) {
     SCOPED_TRACE(offset);
     std::optional<TextPosition> at =
         positionInFile(platform, "D.DAT", offset, false);
     ASSERT_TRUE(at.has_value());
-    EXPECT_EQ(at->line, positions.at(offset).line);
-    EXPECT_EQ(at->column, positions.at(offset).column);
+    EXPECT_EQ(at->line, positions.positionAt(offset).line);
+    EXPECT_EQ(at->column, positions.positionAt(offset).column);
   }
   std::optional<TextPosition> field =
       positionInFile(platform, "D.DAT", data.find("  1"), true);

@@ -1,0 +1,122 @@
+// The checker's one pass over a data file, shared by its three sources: the
+// record walk and its stops (checker.cc), the findings from the bytes each
+// request consumed (field_checks.cc), and those from the values read
+// (value_checks.cc).
+#ifndef TERVIX_CHECK_CHECKER_INTERNAL_H_
+#define TERVIX_CHECK_CHECKER_INTERNAL_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <variant>
+
+#include "check/checker.h"
+#include "check/data_window.h"
+#include "check/write_stops.h"
+#include "records/listing_context.h"
+#include "records/record_dispatch.h"
+#include "records/record_source.h"
+
+namespace tervix {
+
+// compactNumber of the value, as the listing writes it.
+std::string compactText(float value);
+// The bytes between double quotes, as a finding shows them.
+std::string quoted(std::string_view bytes);
+
+class Checker {
+ public:
+  Checker(Platform& platform, FileHandle file, FindingSink& sink)
+      : window_(platform, file), sink_(sink) {}
+
+  RecordCounts run();
+
+ private:
+  using Requests = std::vector<TracedRequest>;
+
+  void add(std::uint64_t offset, DiagnosticId id, std::string message);
+  char byteAt(std::uint64_t offset) { return window_.byteAt(offset); }
+  // Where a request's field began: behind the blanks the reader skips.
+  std::uint64_t fieldStart(std::uint64_t offset);
+  const Requests& requests() const { return trace_.requests; }
+  std::uint64_t requestEnd(std::size_t i) const {
+    return i + 1 < requests().size() ? requests()[i + 1].offset : recordEnd_;
+  }
+  const TracedRequest* requestOf(FailureSite site) const;
+  std::uint64_t startOf(FailureSite site);
+  std::uint64_t lineNumber(std::uint64_t offset) {
+    return window_.positionAt(offset).line;
+  }
+  std::string numberFieldText(std::size_t i);
+  std::string_view fieldAt(std::uint64_t offset);
+  void countRecord(const RecordRead& record);
+
+  // checker.cc: the walk, its stop, and what only the whole file shows.
+  void checkRecord(const RecordRead& record);
+  void reportStop(const Failure& stop, const RecordRead& record);
+  void reportWriteStop(const WriteStop& stop, const RecordRead& record);
+  void checkLineEnds(std::uint64_t end);
+  void passFindingsOn();
+  void checkEndOfFileCharacter();
+
+  // field_checks.cc
+  void checkEmptyTag();
+  void checkForeignRecord(const std::string& tag);
+  bool checkByteOrderMark(const std::string& tag);
+  void checkSeparator();
+  void checkQuoteSpan(std::size_t within, std::uint64_t lineEnd);
+  void checkRequests(std::size_t count);
+  void checkNumberField(std::size_t i);
+  void checkLineSpan(const std::string& tag);
+  void checkExtraFields(const std::string& tag);
+  void checkDegreeText(std::size_t i);
+
+  // value_checks.cc
+  void outOfRange(FailureSite site, std::string what, float value,
+                  std::string_view range, std::string consequence);
+  void checkMinutes(FailureSite site, float value, std::string_view coordinate,
+                    float result);
+  void checkCompassReading(FailureSite site, float value);
+  void checkDirection(FailureSite declinationSite, float declination,
+                      FailureSite inclinationSite, float inclination,
+                      std::string_view consequence);
+  void checkSampleRecord(const std::string& tag, bool isSample);
+  void checkFields(const std::string&, const std::monostate&) {}
+  void checkFields(const std::string&, const CollectionRecord&) {}
+  void checkFields(const std::string& tag, const SiteRecord& site);
+  void checkFields(const std::string& tag, const OrientationRecord& o);
+  void checkFields(const std::string& tag, const MeanDirectionRecord& mean);
+  void checkFields(const std::string& tag, const SampleRecord& sample);
+  void checkFields(const std::string& tag, const MeasurementRecord& m);
+  void checkFields(const std::string& tag, const SusceptibilityRecord& s);
+  void checkFields(const std::string& tag, const AnisotropyRecord& a);
+  void checkFields(const std::string& tag, const DirectionRecord& d);
+
+  DataWindow window_;
+  FindingSink& sink_;
+  RecordCounts counts_;
+  // The findings of the current record, not yet passed on.
+  std::vector<Diagnostic> pending_;
+  std::uint64_t lineEndsChecked_ = 0;
+  char previousByte_ = 0;
+  FieldTrace trace_;
+  ListingContext context_;
+  // The command lines under which tervix has not stopped yet.
+  CommandLines running_ = CommandLines().set();
+  // The line of the orientation record that set the block identifier.
+  std::uint64_t blockIdLine_ = 0;
+  std::uint64_t recordStart_ = 0;
+  std::uint64_t recordEnd_ = 0;
+  bool seenSite_ = false;
+  bool seenOrientation_ = false;
+  bool seenSample_ = false;
+  bool collectionMissingReported_ = false;
+  // The fields are separated by another character than the comma: what
+  // follows from it is not reported.
+  bool foreignSeparator_ = false;
+};
+
+}  // namespace tervix
+
+#endif  // TERVIX_CHECK_CHECKER_INTERNAL_H_

@@ -1,0 +1,115 @@
+// The data file as the checker sees it: a platform that hands the field
+// reader the file's bytes in blocks, as any platform does, and keeps the
+// bytes from the current record on, so that the checker can look at what
+// each request consumed. Bytes before a point the checker has passed are
+// released, so that memory stays bounded whatever the file's size.
+#ifndef TERVIX_CHECK_DATA_WINDOW_H_
+#define TERVIX_CHECK_DATA_WINDOW_H_
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "datafile/field_reader.h"
+#include "platform/platform.h"
+
+namespace tervix {
+
+class DataWindow : public Platform {
+ public:
+  // Reads `file` through `platform`; the window closes it.
+  DataWindow(Platform& platform, FileHandle file);
+  DataWindow(const DataWindow&) = delete;
+  DataWindow& operator=(const DataWindow&) = delete;
+  ~DataWindow() override;
+
+  // The handle the field reader reads the data file with.
+  FileHandle dataHandle() const { return DATA_HANDLE; }
+
+  // The byte at `offset` of the data, or END_OF_FILE_BYTE at and
+  // beyond the data's end (the physical end or the first byte 26). Offsets
+  // before the released ones read as blanks.
+  char byteAt(std::uint64_t offset) {
+    if (offset >= base_ && offset < fetchedEnd() && offset < firstEof_) {
+      return kept_[static_cast<std::size_t>(offset - base_)];
+    }
+    return byteAtSlowly(offset);
+  }
+  // True when `offset` lies inside the data.
+  bool inData(std::uint64_t offset);
+  // The data's bytes from `from` up to `to`, cut at the data's end and at
+  // the bytes released.
+  std::string_view bytes(std::uint64_t from, std::uint64_t to);
+  // The first byte still kept.
+  std::uint64_t keptFrom() const { return base_; }
+  // The checker needs no byte before `offset` any more.
+  void release(std::uint64_t offset);
+  // Reads the rest of the file, keeping nothing, and gives the file's size
+  // and the offset of its first byte 26 (the size when there is none).
+  struct Extent {
+    std::uint64_t size;
+    std::uint64_t dataEnd;
+  };
+  Extent readToEnd();
+
+  // Where the reader was given more than 64 MiB of NULs in a row and then
+  // the end of the data, which the file may not have; UINT64_MAX if never.
+  std::uint64_t endlessNulsAt() const { return endlessNulsAt_; }
+
+  // The line and column (from 1, in bytes; lines end at LF) of an offset at
+  // or behind the last one released.
+  struct Position {
+    std::uint64_t line;
+    std::uint64_t column;
+  };
+  Position positionAt(std::uint64_t offset);
+
+  OpenResult openForReading(std::string_view name) override;
+  OpenResult openForWriting(std::string_view name,
+                            FileHandle dataFile) override;
+  OpenResult openPrinter() override;
+  ReadResult readBytes(FileHandle file, char* buffer,
+                       std::size_t size) override;
+  WriteResult writeBytes(FileHandle file, const char* bytes,
+                         std::size_t size) override;
+  std::optional<FailureKind> close(FileHandle file) override;
+  void writeConsole(std::string_view text) override;
+  bool isConsoleWatched() override;
+  void waitForKey() override;
+  [[noreturn]] void endProgram(int status) override;
+
+ private:
+  static constexpr FileHandle DATA_HANDLE = 3;
+  static constexpr std::size_t FETCH_SIZE = std::size_t{1} << 16;
+  static constexpr std::size_t MAX_KEPT = std::size_t{4} << 20;
+  static constexpr std::uint64_t MAX_NUL_RUN = std::uint64_t{64} << 20;
+
+  // Reads one more block of the file into the window; false at its end or
+  // on a failure, which is kept for the reader.
+  bool fetch();
+  char byteAtSlowly(std::uint64_t offset);
+  std::uint64_t fetchedEnd() const { return base_ + kept_.size(); }
+
+  Platform& platform_;
+  FileHandle file_;
+  bool open_ = true;
+  bool atEnd_ = false;
+  bool readerDone_ = false;
+  std::optional<FailureKind> failure_;
+  std::string kept_;        // the bytes from base_ on
+  std::uint64_t base_ = 0;  // the offset of kept_'s first byte
+  std::uint64_t readerPosition_ = 0;
+  std::uint64_t firstEof_ = UINT64_MAX;  // the first byte 26 fetched
+  std::uint64_t nulRun_ = 0;
+  std::uint64_t endlessNulsAt_ = UINT64_MAX;
+  // Lines are counted up to the mark, which release moves on.
+  std::uint64_t mark_ = 0;
+  std::uint64_t linesBeforeMark_ = 0;
+  std::uint64_t lineStartOfMark_ = 0;
+};
+
+}  // namespace tervix
+
+#endif  // TERVIX_CHECK_DATA_WINDOW_H_
