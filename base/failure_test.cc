@@ -1,7 +1,6 @@
 #include "base/failure.h"
 
 #include <gtest/gtest.h>
-
 #include <optional>
 #include <set>
 #include <thread>
@@ -82,7 +81,8 @@ TEST(StopHandler, InnermostGuardTakesTheStopAndTheOuterOneComesBack) {
   }
   EXPECT_THROW(stopWithFailure(FailureKind::DISK_FULL, sites::LISTING_WRITE),
                Stopped);
-  EXPECT_EQ(outer.seen, (Failure{FailureKind::DISK_FULL, sites::LISTING_WRITE}));
+  EXPECT_EQ(outer.seen,
+            (Failure{FailureKind::DISK_FULL, sites::LISTING_WRITE}));
 }
 
 TEST(StopHandler, StopAsValueBringsTheFailureBack) {

@@ -32,8 +32,8 @@ class Random {
   }
   // A whole number from low to high, both included.
   long between(long low, long high) {
-    return low + static_cast<long>(next() % static_cast<std::uint64_t>(
-                                                high - low + 1));
+    return low + static_cast<long>(next() %
+                                   static_cast<std::uint64_t>(high - low + 1));
   }
 
  private:
@@ -175,8 +175,7 @@ void appendMixNumber(std::string& out, Random& random, long low, long high) {
 }
 
 // A mix number with, now and then, a type mark that changes nothing.
-void appendMarkedNumber(std::string& out, Random& random, long low,
-                        long high) {
+void appendMarkedNumber(std::string& out, Random& random, long low, long high) {
   appendMixNumber(out, random, low, high);
   long mark = random.between(0, 19);
   if (mark == 0) out += '#';
@@ -331,8 +330,8 @@ int main(int argc, char** argv) {
     appendNumber(out, random, -89, 89);
     out += ',';
     appendNumber(out, random, 1, 20);
-    out += ",\"site " + std::to_string(site) + ", n=" +
-           std::to_string(blocks) + "\"";
+    out += ",\"site " + std::to_string(site) + ", n=" + std::to_string(blocks) +
+           "\"";
     line(out);
     ++site;
     if (out.size() > (1 << 20)) {

@@ -1,7 +1,6 @@
 // The costs of the hot paths: numberValue, the number texts, and scanning
 // fields of a realistic data file.
 #include <benchmark/benchmark.h>
-
 #include <string>
 #include <vector>
 
@@ -17,12 +16,12 @@ namespace {
 constexpr FailureSite SITE{0x2000, 0x0030};
 
 const std::vector<std::string> NUMBER_TEXTS = {
-    "136.4", "-23", "0", "350.0625", "12", "-46.2", "4.2", "1E3", "0.017",
-    "359.9999", "25", "-40.125"};
+    "136.4", "-23", "0",     "350.0625", "12", "-46.2",
+    "4.2",   "1E3", "0.017", "359.9999", "25", "-40.125"};
 
-const std::vector<float> VALUES = {136.4f,  -23.0f, 0.0f,   350.0625f,
-                                   12.0f,   -46.2f, 4.2f,   1000.0f,
-                                   0.017f,  359.9999f, 25.0f, -40.125f};
+const std::vector<float> VALUES = {136.4f, -23.0f,    0.0f,  350.0625f,
+                                   12.0f,  -46.2f,    4.2f,  1000.0f,
+                                   0.017f, 359.9999f, 25.0f, -40.125f};
 
 void BM_NumberValue(benchmark::State& state) {
   StopAsValue stopsComeBack;

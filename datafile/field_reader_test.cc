@@ -348,7 +348,6 @@ class CountingPlatform : public MemoryPlatform {
 
 class HugeInputTest : public ::testing::Test {
  protected:
-
   CountingPlatform platform_;
 };
 
@@ -357,7 +356,8 @@ constexpr std::size_t HUNDRED_MB = 100'000'000;
 TEST_F(HugeInputTest, FieldWithoutEndStopsAfterTheLimit) {
   platform_.files[std::string(DATA_FILE)] = std::string(HUNDRED_MB, 'a');
   FieldReader reader(platform_, platform_.openForReading(DATA_FILE).handle);
-  EXPECT_EQ(stopMessageOf([&] { reader.readTextField(TEST_SITE); }), "Out of string space");
+  EXPECT_EQ(stopMessageOf([&] { reader.readTextField(TEST_SITE); }),
+            "Out of string space");
   // The reader stopped within a block or two of the limit.
   EXPECT_LE(platform_.delivered, MAX_TEXT_LENGTH + 2 * (1 << 16));
 }
@@ -365,7 +365,8 @@ TEST_F(HugeInputTest, FieldWithoutEndStopsAfterTheLimit) {
 TEST_F(HugeInputTest, BlanksAreSkippedToTheEnd) {
   platform_.files[std::string(DATA_FILE)] = std::string(HUNDRED_MB, ' ');
   FieldReader reader(platform_, platform_.openForReading(DATA_FILE).handle);
-  EXPECT_EQ(stopMessageOf([&] { reader.readNumberField(TEST_SITE); }), "Input past end of file");
+  EXPECT_EQ(stopMessageOf([&] { reader.readNumberField(TEST_SITE); }),
+            "Input past end of file");
   EXPECT_EQ(platform_.delivered, HUNDRED_MB);
 }
 

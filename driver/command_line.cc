@@ -4,10 +4,7 @@
 #include "base/ascii.h"
 
 namespace tervix {
-namespace {
-
-
-}  // namespace
+namespace {}  // namespace
 
 bool isUsageRequest(std::string_view commandTail) {
   return commandTail.find_first_not_of(' ') == std::string_view::npos;

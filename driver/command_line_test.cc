@@ -70,7 +70,9 @@ const NameCase NAMES[] = {
     {"a]b", FailureKind::BAD_FILE_NAME},
     {"a|b", FailureKind::BAD_FILE_NAME},
     {"a\tb", FailureKind::BAD_FILE_NAME},
-    {"a\x1f" "b", FailureKind::BAD_FILE_NAME},
+    {"a\x1f"
+     "b",
+     FailureKind::BAD_FILE_NAME},
 };
 
 TEST(CommandLine, FileNameFaults) {

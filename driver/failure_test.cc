@@ -1,9 +1,7 @@
-#include "driver/program_stop.h"
-
 #include <gtest/gtest.h>
-
 #include <utility>
 
+#include "driver/program_stop.h"
 #include "platform/memory_platform.h"
 #include "tests/faulty_platform.h"
 #include "tests/run_in_memory.h"

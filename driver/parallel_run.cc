@@ -20,8 +20,8 @@
 #include "base/stop.h"
 #include "datafile/field_reader.h"
 #include "driver/chunk_hand_off.h"
-#include "driver/run_memory.h"
 #include "driver/record_loop.h"
+#include "driver/run_memory.h"
 #include "listing/listing_writer.h"
 #include "records/listers.h"
 

@@ -18,8 +18,8 @@
 #include "driver/record_loop.h"
 #include "listing/listing_writer.h"
 #include "records/listers.h"
-#include "tests/program_runner.h"
 #include "tests/faulty_platform.h"
+#include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
 
 namespace tervix {

@@ -32,10 +32,9 @@ FileHandle openOutput(Platform& platform, std::string_view name,
   if (std::optional<FailureKind> fault = fileNameFault(name)) {
     stopWithFailure(*fault, sites::OPEN_OUTPUT);
   }
-  OpenResult opened = namesPrinter(name)
-                          ? platform.openPrinter()
-                          : platform.openForWriting(systemFileName(name),
-                                                    dataFile);
+  OpenResult opened = namesPrinter(name) ? platform.openPrinter()
+                                         : platform.openForWriting(
+                                               systemFileName(name), dataFile);
   if (opened.failure) stopWithFailure(*opened.failure, sites::OPEN_OUTPUT);
   return opened.handle;
 }

@@ -36,10 +36,9 @@ Extended takeApart(long double value) {
 // below 63). It works on the bits alone, so it needs no library call and no
 // change of the floating-point environment.
 std::uint64_t roundedMagnitude(const Extended& parts) {
-  if (parts.power < -1) return 0;  // below one half
+  if (parts.power < -1) return 0;      // below one half
   const int shift = 63 - parts.power;  // 1 to 64 places below the units
-  const std::uint64_t whole =
-      shift == 64 ? 0 : parts.significand >> shift;
+  const std::uint64_t whole = shift == 64 ? 0 : parts.significand >> shift;
   const std::uint64_t rest =
       shift == 64 ? parts.significand
                   : parts.significand & ((std::uint64_t{1} << shift) - 1);

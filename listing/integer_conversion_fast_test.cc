@@ -60,7 +60,8 @@ TEST(IntegerConversionShortCut, WholePartIsFloor) {
     ASSERT_TRUE(sameBits(wholePart(value), std::floor(value)))
         << static_cast<double>(value);
   }
-  EXPECT_TRUE(std::isnan(wholePart(std::numeric_limits<long double>::quiet_NaN())));
+  EXPECT_TRUE(
+      std::isnan(wholePart(std::numeric_limits<long double>::quiet_NaN())));
   EXPECT_EQ(wholePart(INFINITY), INFINITY);
   EXPECT_EQ(wholePart(-INFINITY), -INFINITY);
 }

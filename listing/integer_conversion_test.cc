@@ -63,7 +63,6 @@ class FailingConversion : public testing::Test {
     EXPECT_NE(failureReport(*failure).find(SITE_ADDRESS), std::string::npos)
         << failureReport(*failure);
   }
-
 };
 
 TEST_F(FailingConversion, Int16OverflowsOutsideItsRange) {

@@ -12,8 +12,8 @@ ListingWriter::ListingWriter(Platform& platform, FileHandle output,
     : platform_(platform),
       output_(output),
       kind_(kind),
-      buffer_(std::make_unique_for_overwrite<char[]>(BLOCK_SIZE +
-                                                     ROOM_BEYOND)) {
+      buffer_(
+          std::make_unique_for_overwrite<char[]>(BLOCK_SIZE + ROOM_BEYOND)) {
   // A number text and its blank fit behind a full block.
   static_assert(ROOM_BEYOND > ShortText::CAPACITY);
 }
@@ -88,8 +88,8 @@ std::optional<FailureKind> ListingWriter::send() {
 void ListingWriter::close() {
   if (!open_) return;
   open_ = false;
-  FailureSite site =
-      kind_ == OutputKind::PRINTER ? sites::PRINTER_CLOSE : sites::LISTING_CLOSE;
+  FailureSite site = kind_ == OutputKind::PRINTER ? sites::PRINTER_CLOSE
+                                                  : sites::LISTING_CLOSE;
   std::optional<FailureKind> failure = send();
   // The handle is released before a failure is reported, so that the stop
   // has nothing left to close here.

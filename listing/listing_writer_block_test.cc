@@ -76,8 +76,8 @@ Outcome writeItems(const std::vector<Written>& items, OutputKind kind,
     }
     writer.close();
   }
-  outcome.output =
-      kind == OutputKind::PRINTER ? platform.printed : platform.files["SAIDA.LST"];
+  outcome.output = kind == OutputKind::PRINTER ? platform.printed
+                                               : platform.files["SAIDA.LST"];
   return outcome;
 }
 

@@ -223,7 +223,8 @@ char* putShownDigits(char* out, const Digits& d) {
       std::size_t whole = static_cast<std::size_t>(e + n);
       out = putBytes(out, d.digit, whole);
       *out++ = '.';
-      return putBytes(out, d.digit + whole, static_cast<std::size_t>(n) - whole);
+      return putBytes(out, d.digit + whole,
+                      static_cast<std::size_t>(n) - whole);
     }
     // No zero stands before the point.
     *out++ = '.';
@@ -293,27 +294,32 @@ struct Binade {
   int lead;
 };
 
-constexpr std::array<Binade, FAST_END_BIASED - FAST_LOWEST_BIASED> BINADES = [] {
-  std::array<Binade, FAST_END_BIASED - FAST_LOWEST_BIASED> binades{};
-  for (int biased = FAST_LOWEST_BIASED; biased < FAST_END_BIASED; ++biased) {
-    // floor(log10(2^(biased - 127))), exact over these exponents.
-    const int lead = ((biased - 127) * 78913) >> 18;
-    const int shift = FAST_END_BIASED - biased;
-    const int next = lead + 1;
-    // m / 2^shift >= 10^next
-    Wide threshold = 0;
-    if (next >= 0) {
-      threshold = WIDE_POWERS_OF_TEN[static_cast<std::size_t>(next)] << shift;
-    } else {
-      const Wide power = WIDE_POWERS_OF_TEN[static_cast<std::size_t>(-next)];
-      threshold = ((Wide{1} << shift) + power - 1) / power;
-    }
-    const Wide none = Wide{1} << 24;
-    binades[static_cast<std::size_t>(biased - FAST_LOWEST_BIASED)] = {
-        static_cast<std::uint32_t>(threshold < none ? threshold : none), lead};
-  }
-  return binades;
-}();
+constexpr std::array<Binade, FAST_END_BIASED - FAST_LOWEST_BIASED> BINADES =
+    [] {
+      std::array<Binade, FAST_END_BIASED - FAST_LOWEST_BIASED> binades{};
+      for (int biased = FAST_LOWEST_BIASED; biased < FAST_END_BIASED;
+           ++biased) {
+        // floor(log10(2^(biased - 127))), exact over these exponents.
+        const int lead = ((biased - 127) * 78913) >> 18;
+        const int shift = FAST_END_BIASED - biased;
+        const int next = lead + 1;
+        // m / 2^shift >= 10^next
+        Wide threshold = 0;
+        if (next >= 0) {
+          threshold = WIDE_POWERS_OF_TEN[static_cast<std::size_t>(next)]
+                      << shift;
+        } else {
+          const Wide power =
+              WIDE_POWERS_OF_TEN[static_cast<std::size_t>(-next)];
+          threshold = ((Wide{1} << shift) + power - 1) / power;
+        }
+        const Wide none = Wide{1} << 24;
+        binades[static_cast<std::size_t>(biased - FAST_LOWEST_BIASED)] = {
+            static_cast<std::uint32_t>(threshold < none ? threshold : none),
+            lead};
+      }
+      return binades;
+    }();
 
 // The least rest (the bits below the point, over 2^shift) with a fraction of
 // at least 0.4999999995; that bound times 2^shift is never a whole number.
@@ -569,9 +575,8 @@ ShortText templateText(float value) {
 }
 
 ShortText generalNumberText(float value) {
-  return shortTextOf([value](char* out) {
-    return putNumber<true>(value, true, out);
-  });
+  return shortTextOf(
+      [value](char* out) { return putNumber<true>(value, true, out); });
 }
 
 ShortText generalTemplateText(float value) {

@@ -31,8 +31,7 @@ std::string firstDisagreement(const std::vector<float>& values) {
       const ShortText generalTemplated = generalTemplateText(value);
       std::string_view expectedCompact =
           value < 0.0f ? general.view() : general.view().substr(1);
-      if (shown.view() != general.view() ||
-          compact.view() != expectedCompact ||
+      if (shown.view() != general.view() || compact.view() != expectedCompact ||
           templated.view() != generalTemplated.view()) {
         return "bits " + std::to_string(std::bit_cast<std::uint32_t>(value)) +
                ": \"" + std::string(shown.view()) + "\" \"" +
@@ -102,9 +101,9 @@ TEST(NumberTextShortCut, AgreesWhereTheShownDigitsRound) {
   // Runs of nines that carry into a new digit.
   for (int digits = 1; digits <= 9; ++digits) {
     for (int power = -40; power <= 30; ++power) {
-      long double nines = (std::pow(10.0L, static_cast<long double>(digits)) -
-                           0.5L) *
-                          std::pow(10.0L, static_cast<long double>(power));
+      long double nines =
+          (std::pow(10.0L, static_cast<long double>(digits)) - 0.5L) *
+          std::pow(10.0L, static_cast<long double>(power));
       addNeighbours(values, static_cast<float>(nines), 3);
     }
   }
@@ -174,7 +173,8 @@ TEST(NumberTextShortCut, DISABLED_AgreesOnEveryFloat) {
     pool.emplace_back([t, threads, &found] {
       std::vector<float> values;
       for (std::uint64_t bits = t; bits < 0x80000000u; bits += threads) {
-        values.push_back(std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
+        values.push_back(
+            std::bit_cast<float>(static_cast<std::uint32_t>(bits)));
         if (values.size() == 65536) {
           found[t] = firstDisagreement(values);
           if (!found[t].empty()) return;

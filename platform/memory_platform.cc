@@ -42,8 +42,7 @@ ReadResult MemoryPlatform::readBytes(FileHandle file, char* buffer,
                                      std::size_t size) {
   OpenFile& open = open_.at(file);
   const std::string& bytes = files.at(open.name);
-  std::size_t count =
-      std::min({size, readChunk, bytes.size() - open.position});
+  std::size_t count = std::min({size, readChunk, bytes.size() - open.position});
   std::copy_n(bytes.data() + open.position, count, buffer);
   open.position += count;
   return {count, std::nullopt};

@@ -20,10 +20,10 @@
 #include <iterator>
 #include <limits.h>
 #include <map>
-#include <sched.h>
 #include <memory>
 #include <optional>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <string>

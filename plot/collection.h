@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/platform.h"
-#include "plot/geometry.h"
 #include "base/failure.h"
 #include "base/stop.h"
+#include "platform/platform.h"
+#include "plot/geometry.h"
 
 namespace tervix {
 

@@ -1,8 +1,6 @@
 // The pole and the dipole inclination of the double path held against the
 // extended-precision reference bit for bit, and the two decisions that send
 // a step back to the reference.
-#include "records/dipole_field.h"
-
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -16,6 +14,7 @@
 #include <vector>
 
 #include "records/angles.h"
+#include "records/dipole_field.h"
 
 namespace tervix {
 namespace {

@@ -1,8 +1,8 @@
 // Direction records: a direction of the current sample, listed under DIR.
 #include <string>
 
-#include "datafile/field_reader.h"
 #include "base/failure.h"
+#include "datafile/field_reader.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/block_number.h"

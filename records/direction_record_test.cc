@@ -42,7 +42,8 @@ class DirectionTest : public testing::TestWithParam<WholeRunCase> {};
 TEST_P(DirectionTest, ListsTheDirection) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(DirectionRecord, DirectionTest,
-                         testing::ValuesIn(DIRECTION_CASES), caseName<WholeRunCase>);
+                         testing::ValuesIn(DIRECTION_CASES),
+                         caseName<WholeRunCase>);
 
 const WholeRunCase DIRECTION_FAILURE_CASES[] = {
     {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST DIR DADOS.DAT",

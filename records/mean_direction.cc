@@ -3,9 +3,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
-#include "base/failure.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/dipole_field.h"
@@ -57,7 +57,6 @@ MeanDirectionRecord readMeanDirectionRecord(BasicRecordSource<TRACED>& source,
   return record;
 }
 
-
 void writeMeanDirectionRecord(ListingRun& run,
                               const MeanDirectionRecord& record) {
   float siteNumber = run.context.siteNumber;
@@ -73,7 +72,7 @@ void writeMeanDirectionRecord(ListingRun& run,
 
 template MeanDirectionRecord readMeanDirectionRecord(RecordSource& source,
                                                      bool poleShown);
-template MeanDirectionRecord readMeanDirectionRecord(
-    TracedRecordSource& source, bool poleShown);
+template MeanDirectionRecord readMeanDirectionRecord(TracedRecordSource& source,
+                                                     bool poleShown);
 
 }  // namespace tervix

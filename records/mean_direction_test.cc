@@ -1,7 +1,7 @@
 // Whole runs with mean direction records: the MEDIA line, the pole of the
 // POLO line at the site the last SIT record left, and the failures.
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <ostream>
 #include <string>
@@ -9,8 +9,8 @@
 
 #include "platform/memory_platform.h"
 #include "records/angles.h"
-#include "tests/run_in_memory.h"
 #include "tests/case_name.h"
+#include "tests/run_in_memory.h"
 #include "tests/whole_run_case.h"
 
 namespace tervix {
@@ -143,7 +143,8 @@ class MeanRunTest : public testing::TestWithParam<WholeRunCase> {};
 TEST_P(MeanRunTest, ListsTheChosenLines) { expectWholeRun(GetParam()); }
 
 INSTANTIATE_TEST_SUITE_P(MeanDirection, MeanRunTest,
-                         testing::ValuesIn(MEAN_RUN_CASES), caseName<WholeRunCase>);
+                         testing::ValuesIn(MEAN_RUN_CASES),
+                         caseName<WholeRunCase>);
 
 const WholeRunCase MEAN_FAILURE_CASES[] = {
     {"RecordCutShortByTheEndOfTheFile", "SAIDA.LST MED POL DADOS.DAT",

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <string_view>
 
+#include "base/failure.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
-#include "base/failure.h"
 #include "listing/integer_conversion.h"
 #include "listing/listing_writer.h"
 #include "listing/number_text.h"

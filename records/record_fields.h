@@ -164,8 +164,8 @@ template <bool TRACED>
 MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
                                         bool valuesShown = true);
 template <bool TRACED>
-SusceptibilityRecord readSusceptibilityRecord(
-    BasicRecordSource<TRACED>& source, bool valuesShown = true);
+SusceptibilityRecord readSusceptibilityRecord(BasicRecordSource<TRACED>& source,
+                                              bool valuesShown = true);
 template <bool TRACED>
 AnisotropyRecord readAnisotropyRecord(BasicRecordSource<TRACED>& source,
                                       bool valuesShown = true);

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "datafile/field_reader.h"
 #include "base/failure.h"
+#include "datafile/field_reader.h"
 #include "records/listing_context.h"
 
 namespace tervix {

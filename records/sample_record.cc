@@ -3,8 +3,8 @@
 #include <string>
 #include <string_view>
 
-#include "datafile/field_reader.h"
 #include "base/failure.h"
+#include "datafile/field_reader.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/block_number.h"

@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/run_in_memory.h"
 #include "tests/case_name.h"
+#include "tests/run_in_memory.h"
 #include "tests/whole_run_case.h"
 
 namespace tervix {

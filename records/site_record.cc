@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
-#include "base/failure.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/angles.h"
@@ -56,8 +56,7 @@ float coordinate(std::string_view degreeText, float minutes, float seconds,
 // run: a wild latitude stops an unlisted record too. Otherwise it is left at
 // zero.
 template <bool TRACED>
-SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source,
-                          bool dipoleShown) {
+SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source, bool dipoleShown) {
   ListingContext& context = source.context();
   SiteRecord record;
 
@@ -91,7 +90,6 @@ SiteRecord readSiteRecord(BasicRecordSource<TRACED>& source,
   }
   return record;
 }
-
 
 void writeSiteRecord(ListingRun& run, const SiteRecord& record) {
   if (!run.options.given(OptionWord::SIT)) return;

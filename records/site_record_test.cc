@@ -1,7 +1,7 @@
 // SIT records: the site line, the coordinates and dipole inclination they
 // leave behind, and the ways a site record stops the run.
-#include <gtest/gtest.h>
 #include <cmath>
+#include <gtest/gtest.h>
 #include <limits>
 #include <string>
 #include <string_view>

@@ -5,9 +5,9 @@
 #include <string>
 #include <string_view>
 
+#include "base/failure.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
-#include "base/failure.h"
 #include "listing/listing_writer.h"
 #include "listing/text_pieces.h"
 #include "records/block_number.h"
@@ -113,8 +113,8 @@ void writeMeasurementRecord(ListingRun& run, const MeasurementRecord& record) {
 }
 
 template <bool TRACED>
-SusceptibilityRecord readSusceptibilityRecord(
-    BasicRecordSource<TRACED>& source, bool valuesShown) {
+SusceptibilityRecord readSusceptibilityRecord(BasicRecordSource<TRACED>& source,
+                                              bool valuesShown) {
   SusceptibilityRecord record;
   const std::string_view step = source.text(sites::SUS_STEP);
   const std::optional<bool> plainZero = plainStepIsZero(step);

@@ -57,17 +57,38 @@ struct StepCase {
 // The number value of the step text, in double precision, is compared with
 // zero: 1E-50 is not zero there, and 1E39 is a number, not an overflow.
 const StepCase STEP_CASES[] = {
-    {"0", true},    {"00", true},     {"0.0", true},   {"-0", true},
-    {"-0.0", true}, {"NRM", true},    {"", true},      {" 0 ", true},
-    {"0E5", true},  {"1E-400", true}, {"0.5", false},  {"5", false},
-    {"-1", false},  {"1E-50", false}, {"1E39", false},
+    {"0", true},
+    {"00", true},
+    {"0.0", true},
+    {"-0", true},
+    {"-0.0", true},
+    {"NRM", true},
+    {"", true},
+    {" 0 ", true},
+    {"0E5", true},
+    {"1E-400", true},
+    {"0.5", false},
+    {"5", false},
+    {"-1", false},
+    {"1E-50", false},
+    {"1E39", false},
     // Digits with at most one point, up to sixteen bytes, and the longer,
     // odder and marked texts around them.
-    {"+0", true},   {"0.", true},     {".0", true},    {"0.0.1", true},
-    {"1.2.3", false},  {"-.", true},  {"0000000000000000", true},
-    {"0000000000000001", false},      {"0.00000000000001", false},
-    {"0.000000000000001", false},     {"00000000000000000", true},
-    {"0%", true},   {"0!", true},     {"0 1", false},  {"\"0\"", true},
+    {"+0", true},
+    {"0.", true},
+    {".0", true},
+    {"0.0.1", true},
+    {"1.2.3", false},
+    {"-.", true},
+    {"0000000000000000", true},
+    {"0000000000000001", false},
+    {"0.00000000000001", false},
+    {"0.000000000000001", false},
+    {"00000000000000000", true},
+    {"0%", true},
+    {"0!", true},
+    {"0 1", false},
+    {"\"0\"", true},
 };
 
 TEST(StepZeroRecords, ListedOnlyForStepZero) {
@@ -222,8 +243,7 @@ TEST(StepZeroRecords, ValueBeyondSingleRangeStopsEveryRecord) {
         std::string data =
             "COL,X7,3,TITULO\r\n" + std::string(BLOCK_12_SAMPLE_3A) +
             std::string(kind.tag) + "," + std::string(step) +
-            std::string(lastMissing.substr(kind.tag.size() + 2)) +
-            ",1E39\r\n";
+            std::string(lastMissing.substr(kind.tag.size() + 2)) + ",1E39\r\n";
         RunOutcome outcome = runInMemory(command, data);
         EXPECT_EQ(outcome.status, 1);
         EXPECT_EQ(visible(outcome.console),
@@ -249,12 +269,11 @@ TEST(StepZeroRecords, SampleLabelFollowsTheCurrentBlockAndSample) {
   EXPECT_EQ(outcome.status, 1);
   EXPECT_EQ(visible(outcome.console),
             visible(reportText("Overflow", "4500:0060")));
-  EXPECT_EQ(visible(outcome.listing),
-            visible("\"MRN\" \"12-3A\" 1,2 3\r\n"
-                    "\"MRN\" \"7-3A\" 4,5 6\r\n"
-                    "\"MRN\" \"12-3A\" 7,8 9\r\n"
-                    "\"MRN\" \"12-4B\" 2,2 2\r\n"
-                    "\"MRN\" \""));
+  EXPECT_EQ(visible(outcome.listing), visible("\"MRN\" \"12-3A\" 1,2 3\r\n"
+                                              "\"MRN\" \"7-3A\" 4,5 6\r\n"
+                                              "\"MRN\" \"12-3A\" 7,8 9\r\n"
+                                              "\"MRN\" \"12-4B\" 2,2 2\r\n"
+                                              "\"MRN\" \""));
 }
 
 // A random collection written twice: once as a lab writes it, and once with
@@ -270,11 +289,12 @@ TEST(StepZeroRecords, RecordsPassedOverListAsRecordsRead) {
     if (random() % 3 != 0) text += "." + std::to_string(random() % 10000);
     return text;
   };
-  constexpr std::string_view STEPS[] = {"0", "0", "5", "10", "80", "00",
-                                        "+0.0", "-5", "0.", "1.5", "007",
-                                        "1E3", "0 ", "&H0", "12345678901234567"};
-  constexpr std::string_view ODD_VALUES[] = {"1E39", "7%", "1.5&", " 3 ",
-                                             "12345678901234567890", ""};
+  constexpr std::string_view STEPS[] = {
+      "0",   "0",    "5",  "10",  "80",
+      "00",  "+0.0", "-5", "0.",  "1.5",
+      "007", "1E3",  "0 ", "&H0", "12345678901234567"};
+  constexpr std::string_view ODD_VALUES[] = {
+      "1E39", "7%", "1.5&", " 3 ", "12345678901234567890", ""};
   constexpr std::string_view COMMANDS[] = {
       "SAIDA.LST SIT BLO CIL MED POL AMO MRN SUS ANI DIR DADOS.DAT",
       "SAIDA.LST MRN DADOS.DAT", "SAIDA.LST SUS ANI DADOS.DAT",
@@ -291,15 +311,15 @@ TEST(StepZeroRecords, RecordsPassedOverListAsRecordsRead) {
         std::vector<std::string> fields = {
             tag, std::string(STEPS[random() % std::size(STEPS)])};
         for (int value = 0; value < (tag[0] == 'L' ? 3 : 1); ++value) {
-          fields.push_back(random() % 200 == 0
-                               ? std::string(ODD_VALUES[random() %
-                                                        std::size(ODD_VALUES)])
-                               : plainDecimal());
+          fields.push_back(
+              random() % 200 == 0
+                  ? std::string(ODD_VALUES[random() % std::size(ODD_VALUES)])
+                  : plainDecimal());
         }
         records.push_back(fields);
       }
-      records.push_back({"DIR", plainDecimal(), plainDecimal(), plainDecimal(),
-                         "PCA 10-60"});
+      records.push_back(
+          {"DIR", plainDecimal(), plainDecimal(), plainDecimal(), "PCA 10-60"});
     }
     std::string plain;
     std::string padded;

@@ -5,11 +5,10 @@
 #ifndef TERVIX_TESTS_CASE_NAME_H_
 #define TERVIX_TESTS_CASE_NAME_H_
 
-#include <gtest/gtest.h>
-
 #include <cctype>
 #include <charconv>
 #include <cstddef>
+#include <gtest/gtest.h>
 #include <ostream>
 #include <string>
 #include <string_view>

@@ -53,8 +53,8 @@ WriteResult FaultyPlatform::writeBytes(FileHandle file, const char* bytes,
   }
   std::size_t offered = size;
   if (diskFullAfter && outputs_.contains(file)) {
-    offered = std::min(size, *diskFullAfter - std::min(*diskFullAfter,
-                                                        outputBytes_));
+    offered =
+        std::min(size, *diskFullAfter - std::min(*diskFullAfter, outputBytes_));
   }
   WriteResult written = behind_.writeBytes(file, bytes, offered);
   if (outputs_.contains(file)) outputBytes_ += written.count;

@@ -2,7 +2,6 @@
 // listing it gave before the program was tuned for speed: its checksum was
 // recorded then. A change of speed must not change one byte.
 #include <gtest/gtest.h>
-
 #include <string>
 
 #include "tests/program_runner.h"
@@ -26,8 +25,8 @@ std::string sha256(const ScratchDirectory& directory, const char* name) {
 
 TEST(GeneratedCollection, ListingIsUnchanged) {
   ScratchDirectory directory;
-  ProgramOutcome generated = runCommand(
-      {TERVIX_GENERATOR, "16", "1", "DADOS.DAT"}, directory.path());
+  ProgramOutcome generated =
+      runCommand({TERVIX_GENERATOR, "16", "1", "DADOS.DAT"}, directory.path());
   ASSERT_EQ(generated.status, 0);
   ASSERT_EQ(sha256(directory, "DADOS.DAT"), DATA_SHA256);
 

@@ -2,19 +2,18 @@
 // limits can be set exactly, and /usr/bin/time for the peak memory.
 #include "tests/program_runner.h"
 
-#include <fcntl.h>
-#include <poll.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <fstream>
+#include <poll.h>
+#include <signal.h>
 #include <sstream>
 #include <stdexcept>
+#include <sys/wait.h>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -172,8 +171,8 @@ bool holdsOptionWord(std::string path) {
   for (char& c : path) {
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
   }
-  for (std::string_view word : {"SIT", "BLO", "CIL", "MED", "POL", "AMO",
-                                "MRN", "SUS", "ANI", "DIR"}) {
+  for (std::string_view word :
+       {"SIT", "BLO", "CIL", "MED", "POL", "AMO", "MRN", "SUS", "ANI", "DIR"}) {
     if (path.find(word) != std::string::npos) return true;
   }
   return false;

@@ -4,13 +4,12 @@
 #ifndef TERVIX_TESTS_PROGRAM_RUNNER_H_
 #define TERVIX_TESTS_PROGRAM_RUNNER_H_
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
 #include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <sys/resource.h>
+#include <sys/types.h>
 #include <vector>
 
 namespace tervix {
@@ -63,8 +62,7 @@ ProgramOutcome runCommand(const std::vector<std::string>& command,
 
 // The same for the built tervix, given its arguments.
 ProgramOutcome runTervix(const std::vector<std::string>& arguments,
-                         const std::string& directory,
-                         int timeoutSeconds = 60);
+                         const std::string& directory, int timeoutSeconds = 60);
 
 // A fresh folder under the system's temporary folder, removed with
 // everything in it at the end. Its path holds no option word.

@@ -7,6 +7,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -20,8 +21,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/program_runner.h"
 #include "tests/run_in_memory.h"

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <optional>
 #include <poll.h>
 #include <set>
@@ -23,8 +24,6 @@
 #include <unistd.h>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
