@@ -4,6 +4,8 @@
 #ifndef TERVIX_BASE_STOP_H_
 #define TERVIX_BASE_STOP_H_
 
+#include <optional>
+
 #include "base/failure.h"
 
 namespace tervix {
@@ -48,6 +50,20 @@ class StopAsValue final : private StopHandler {
   [[noreturn]] void stop(Failure failure) override;
   ScopedStopHandler guard_;
 };
+
+// The boundary where a stop comes back as a value: runs `call` with
+// StopAsValue in place, and gives the failure it stopped with, or nothing
+// when it returned.
+template <typename Call>
+std::optional<Failure> stopOf(Call&& call) {
+  try {
+    StopAsValue stopsComeBack;
+    call();
+  } catch (const Stopped& stopped) {
+    return stopped.failure;
+  }
+  return std::nullopt;
+}
 
 }  // namespace tervix
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
-#include "check/stop_boundary.h"
 #include "datafile/field_reader.h"
 #include "listing/number_text.h"
 #include "platform/memory_platform.h"

@@ -5,9 +5,9 @@
 #include <array>
 #include <string>
 
+#include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
-#include "check/stop_boundary.h"
 #include "datafile/number_value.h"
 
 namespace tervix {

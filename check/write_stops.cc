@@ -6,7 +6,8 @@
 #include <cstdlib>
 #include <variant>
 
-#include "check/stop_boundary.h"
+#include "base/stop.h"
+#include "listing/discarded_output.h"
 #include "listing/listing_writer.h"
 #include "platform/platform.h"
 #include "records/block_number.h"
@@ -15,31 +16,7 @@
 namespace tervix {
 
 // A printer-less output that takes every byte and keeps none.
-class WriteParts::Sink final : public Platform {
- public:
-  OpenResult openForReading(std::string_view) override {
-    return {-1, FailureKind::FILE_NOT_FOUND};
-  }
-  OpenResult openForWriting(std::string_view, FileHandle) override {
-    return {OUTPUT, std::nullopt};
-  }
-  OpenResult openPrinter() override {
-    return {-1, FailureKind::DEVICE_UNAVAILABLE};
-  }
-  ReadResult readBytes(FileHandle, char*, std::size_t) override {
-    return {0, FailureKind::DEVICE_IO_ERROR};
-  }
-  WriteResult writeBytes(FileHandle, const char*, std::size_t size) override {
-    return {size, std::nullopt};
-  }
-  std::optional<FailureKind> close(FileHandle) override { return std::nullopt; }
-  void writeConsole(std::string_view) override {}
-  bool isConsoleWatched() override { return false; }
-  void waitForKey() override {}
-  [[noreturn]] void endProgram(int) override { std::abort(); }
-
-  static constexpr FileHandle OUTPUT = 4;
-};
+class WriteParts::Sink final : public DiscardedOutput {};
 
 namespace {
 
@@ -192,7 +169,7 @@ std::string whenListed(const CommandLines& lines,
 
 WriteParts::WriteParts(FieldReader& reader, ListingContext& context)
     : sink_(std::make_unique<Sink>()),
-      writer_(std::make_unique<ListingWriter>(*sink_, Sink::OUTPUT,
+      writer_(std::make_unique<ListingWriter>(*sink_, DiscardedOutput::HANDLE,
                                               OutputKind::FILE)),
       reader_(reader),
       context_(context) {

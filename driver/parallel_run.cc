@@ -134,19 +134,6 @@ class ChunkPlatform final : public Platform {
   bool troubled_ = false;
 };
 
-// The one boundary where a stop of the parallel run comes back as a value:
-// the failure `work` stopped with, or nothing.
-template <typename Work>
-std::optional<Failure> stopOf(Work&& work) {
-  StopAsValue asValue;
-  try {
-    work();
-  } catch (const Stopped& stopped) {
-    return stopped.failure;
-  }
-  return std::nullopt;
-}
-
 // The one call of the record loop: every stretch, listed into memory or
 // into the output, is listed by it.
 void listWithRecordLoop(ListingRun& run) { listRecords(run); }

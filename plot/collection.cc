@@ -11,6 +11,7 @@
 
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
+#include "listing/discarded_output.h"
 #include "listing/listing_writer.h"
 #include "records/listers.h"
 #include "records/listing_context.h"
@@ -23,31 +24,6 @@ namespace {
 // Every option word, so that every write part runs and stops where it would.
 constexpr std::string_view EVERY_OPTION_WORD =
     "SIT BLO CIL MED POL AMO MRN SUS ANI DIR";
-
-// The listing of the walk: every byte is taken and dropped.
-class DroppedListing : public Platform {
- public:
-  OpenResult openForReading(std::string_view) override {
-    return {-1, FailureKind::DEVICE_IO_ERROR};
-  }
-  OpenResult openForWriting(std::string_view, FileHandle) override {
-    return {-1, FailureKind::DEVICE_IO_ERROR};
-  }
-  OpenResult openPrinter() override {
-    return {-1, FailureKind::DEVICE_UNAVAILABLE};
-  }
-  ReadResult readBytes(FileHandle, char*, std::size_t) override {
-    return {0, FailureKind::DEVICE_IO_ERROR};
-  }
-  WriteResult writeBytes(FileHandle, const char*, std::size_t size) override {
-    return {size, std::nullopt};
-  }
-  std::optional<FailureKind> close(FileHandle) override { return std::nullopt; }
-  void writeConsole(std::string_view) override {}
-  bool isConsoleWatched() override { return false; }
-  void waitForKey() override {}
-  [[noreturn]] void endProgram(int) override { std::abort(); }
-};
 
 class Grouping {
  public:
@@ -218,8 +194,9 @@ ReadingStop stopOf(const Failure& failure, const FieldTrace& trace,
 std::optional<ReadingStop> walkCollection(Platform& platform, FileHandle file,
                                           CollectionVisitor* visitor) {
   StopAsValue stopAsValue;
-  DroppedListing dropped;
-  ListingWriter writer(dropped, 0, OutputKind::FILE);
+  // The listing of the walk: every byte is taken and dropped.
+  DiscardedOutput dropped;
+  ListingWriter writer(dropped, DiscardedOutput::HANDLE, OutputKind::FILE);
   FieldReader reader(platform, file);
   ListingContext context;
   OptionSet options(EVERY_OPTION_WORD);

@@ -15,8 +15,8 @@
 #include <string_view>
 #include <vector>
 
+#include "base/stop.h"
 #include "check/checker.h"
-#include "check/stop_boundary.h"
 #include "check/write_stops.h"
 #include "datafile/field_reader.h"
 #include "driver/record_loop.h"

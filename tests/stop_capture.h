@@ -11,18 +11,6 @@
 
 namespace tervix {
 
-// The failure `call` stopped with, or nothing when it returned.
-template <typename Call>
-std::optional<Failure> stopOf(Call&& call) {
-  try {
-    StopAsValue stopsComeBack;
-    call();
-  } catch (const Stopped& stopped) {
-    return stopped.failure;
-  }
-  return std::nullopt;
-}
-
 // The message of the failure `call` stopped with, or "" when it returned.
 template <typename Call>
 std::string stopMessageOf(Call&& call) {
