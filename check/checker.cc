@@ -5,6 +5,7 @@
 #include "check/checker.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "base/failure.h"
@@ -23,6 +24,16 @@ std::string compactText(float value) {
 
 std::string quoted(std::string_view bytes) {
   return "\"" + quotedText(bytes) + "\"";
+}
+
+void appendCompact(std::string& message, float value) {
+  message += compactNumber(value).view();
+}
+
+void appendQuoted(std::string& message, std::string_view bytes) {
+  message += '"';
+  appendQuotedText(message, bytes);
+  message += '"';
 }
 
 RecordCounts Checker::run() {
@@ -54,12 +65,12 @@ RecordCounts Checker::run() {
     });
     if (window_.endlessNulsAt() != UINT64_MAX) {
       // Whatever the reader made of the end it was given is not tervix's.
-      pending_.clear();
+      pendingCount_ = 0;
       add(window_.endlessNulsAt(), DiagnosticId::ENDLESS_NULS,
           "more than 64 MiB of NUL bytes in a row: tervix drops them and reads "
           "on, without end from a source such as /dev/zero; the check ends "
           "here");
-      pending_.back().stop =
+      lastFinding().stop =
           StopFacts{{FailureKind::INPUT_PAST_END_OF_FILE, sites::RECORD_TAG},
                     window_.endlessNulsAt(),
                     running_};
@@ -69,7 +80,7 @@ RecordCounts Checker::run() {
     if (stop) {
       StopFacts facts{*stop, reader.bytesConsumed(), running_};
       reportStop(*stop, record);
-      pending_.back().stop = facts;
+      lastFinding().stop = facts;
     }
   }
   checkLineEnds(UINT64_MAX);
@@ -84,11 +95,15 @@ void Checker::passFindingsOn() {
   auto earlier = [](const Diagnostic& a, const Diagnostic& b) {
     return a.offset < b.offset;
   };
-  if (!std::is_sorted(pending_.begin(), pending_.end(), earlier)) {
-    std::stable_sort(pending_.begin(), pending_.end(), earlier);
+  const auto end =
+      pending_.begin() + static_cast<std::ptrdiff_t>(pendingCount_);
+  if (!std::is_sorted(pending_.begin(), end, earlier)) {
+    std::stable_sort(pending_.begin(), end, earlier);
   }
-  for (Diagnostic& finding : pending_) sink_.take(std::move(finding));
-  pending_.clear();
+  for (auto finding = pending_.begin(); finding != end; ++finding) {
+    sink_.take(*finding);
+  }
+  pendingCount_ = 0;
 }
 
 void Checker::reportWriteStop(const WriteStop& stop, const RecordRead& record) {
@@ -119,17 +134,30 @@ void Checker::reportWriteStop(const WriteStop& stop, const RecordRead& record) {
               record.tag + " record, as it is listed, " + why + ": " + says;
   }
   add(recordStart_, DiagnosticId::RUN_STOPS, std::move(message));
-  pending_.back().stop = StopFacts{stop.failure, recordEnd_, lines};
+  lastFinding().stop = StopFacts{stop.failure, recordEnd_, lines};
+}
+
+Diagnostic* Checker::newFinding(std::uint64_t offset, DiagnosticId id) {
+  if (foreignSeparator_ && id != DiagnosticId::FOREIGN_SEPARATOR &&
+      diagnosticInfo(id).severity != Severity::ERROR) {
+    return nullptr;
+  }
+  if (pendingCount_ == pending_.size()) pending_.emplace_back();
+  Diagnostic& finding = pending_[pendingCount_++];
+  DataWindow::Position at = window_.positionAt(offset);
+  finding.offset = offset;
+  finding.id = id;
+  finding.message.clear();
+  finding.line = at.line;
+  finding.column = at.column;
+  finding.stop.reset();
+  return &finding;
 }
 
 void Checker::add(std::uint64_t offset, DiagnosticId id, std::string message) {
-  if (foreignSeparator_ && id != DiagnosticId::FOREIGN_SEPARATOR &&
-      diagnosticInfo(id).severity != Severity::ERROR) {
-    return;
+  if (Diagnostic* finding = newFinding(offset, id)) {
+    finding->message = std::move(message);
   }
-  DataWindow::Position at = window_.positionAt(offset);
-  pending_.push_back(
-      {offset, id, std::move(message), at.line, at.column, std::nullopt});
 }
 
 std::uint64_t Checker::fieldStart(std::uint64_t offset) {
@@ -333,26 +361,46 @@ void Checker::reportStop(const Failure& stop, const RecordRead& record) {
 // each; the first is reported, with the fix, and all are counted.
 void Checker::checkLineEnds(std::uint64_t end) {
   constexpr std::uint64_t PIECE = std::uint64_t{1} << 16;
+  std::string_view piece;
+  // A record's bytes are at hand: one piece, looked at as the loop below
+  // would look at them.
+  if (end != UINT64_MAX && lineEndsChecked_ < end &&
+      window_.keptBytes(lineEndsChecked_, end, piece)) {
+    checkLineEndsIn(piece);
+    return;
+  }
   while (lineEndsChecked_ < end && window_.inData(lineEndsChecked_)) {
     // Bytes of an overlong record that the window let go are not looked at.
     lineEndsChecked_ = std::max(lineEndsChecked_, window_.keptFrom());
-    std::string_view piece = window_.bytes(
-        lineEndsChecked_, std::min(end, lineEndsChecked_ + PIECE));
-    for (std::size_t i = piece.find('\n'); i != std::string_view::npos;
-         i = piece.find('\n', i + 1)) {
-      char before = i > 0 ? piece[i - 1] : previousByte_;
-      if (before != '\r' && counts_.lfLines++ == 0) {
-        add(lineEndsChecked_ + i, DiagnosticId::LF_LINE_END,
-            "line ends in LF alone: tervix ends no field there, so a text "
-            "field runs on into the next line and a number field takes the "
-            "LF into its text; give the file CR LF line ends, as with "
-            "sed -i 's/$/\\r/' FILE");
-      }
-    }
-    if (!piece.empty()) previousByte_ = piece.back();
-    lineEndsChecked_ += piece.size();
+    piece = window_.bytes(lineEndsChecked_,
+                          std::min(end, lineEndsChecked_ + PIECE));
+    checkLineEndsIn(piece);
     if (end == UINT64_MAX) window_.release(lineEndsChecked_);
   }
+}
+
+// The line ends of the bytes from lineEndsChecked_ on, which then moves on
+// behind them.
+void Checker::checkLineEndsIn(std::string_view piece) {
+  if (piece.empty()) return;
+  const char* const start = piece.data();
+  const char* const end = start + piece.size();
+  for (const char* at = start;
+       (at = static_cast<const char*>(std::memchr(
+            at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+       ++at) {
+    char before = at > start ? at[-1] : previousByte_;
+    if (before != '\r' && counts_.lfLines++ == 0) {
+      add(lineEndsChecked_ + static_cast<std::uint64_t>(at - start),
+          DiagnosticId::LF_LINE_END,
+          "line ends in LF alone: tervix ends no field there, so a text "
+          "field runs on into the next line and a number field takes the "
+          "LF into its text; give the file CR LF line ends, as with "
+          "sed -i 's/$/\\r/' FILE");
+    }
+  }
+  previousByte_ = piece.back();
+  lineEndsChecked_ += piece.size();
 }
 
 void Checker::checkEndOfFileCharacter() {
@@ -374,8 +422,8 @@ namespace {
 class Collector final : public FindingSink {
  public:
   explicit Collector(std::vector<Diagnostic>& findings) : findings_(findings) {}
-  void take(Diagnostic finding) override {
-    findings_.push_back(std::move(finding));
+  void take(const Diagnostic& finding) override {
+    findings_.push_back(finding);
   }
 
  private:

@@ -30,9 +30,10 @@ struct RecordCounts {
 };
 
 // Takes each finding as the checker makes it, in the order of their offsets.
+// The finding is the checker's again once take returns.
 class FindingSink {
  public:
-  virtual void take(Diagnostic finding) = 0;
+  virtual void take(const Diagnostic& finding) = 0;
 
  protected:
   ~FindingSink() = default;

@@ -24,6 +24,9 @@ namespace tervix {
 std::string compactText(float value);
 // The bytes between double quotes, as a finding shows them.
 std::string quoted(std::string_view bytes);
+// compactText and quoted, appended to a message.
+void appendCompact(std::string& message, float value);
+void appendQuoted(std::string& message, std::string_view bytes);
 
 class Checker {
  public:
@@ -36,6 +39,10 @@ class Checker {
   using Requests = std::vector<TracedRequest>;
 
   void add(std::uint64_t offset, DiagnosticId id, std::string message);
+  // A new finding of the current record, its message empty for the caller
+  // to write; nullptr when it is left out.
+  Diagnostic* newFinding(std::uint64_t offset, DiagnosticId id);
+  Diagnostic& lastFinding() { return pending_[pendingCount_ - 1]; }
   char byteAt(std::uint64_t offset) { return window_.byteAt(offset); }
   // Where a request's field began: behind the blanks the reader skips.
   std::uint64_t fieldStart(std::uint64_t offset);
@@ -57,6 +64,7 @@ class Checker {
   void reportStop(const Failure& stop, const RecordRead& record);
   void reportWriteStop(const WriteStop& stop, const RecordRead& record);
   void checkLineEnds(std::uint64_t end);
+  void checkLineEndsIn(std::string_view piece);
   void passFindingsOn();
   void checkEndOfFileCharacter();
 
@@ -67,14 +75,15 @@ class Checker {
   void checkSeparator();
   void checkQuoteSpan(std::size_t within, std::uint64_t lineEnd);
   void checkRequests(std::size_t count);
-  void checkNumberField(std::size_t i);
+  // A number field that is not plain: kept out of the loop over the fields.
+  [[gnu::noinline]] void checkNumberField(std::size_t i);
   void checkLineSpan(const std::string& tag);
   void checkExtraFields(const std::string& tag);
   void checkDegreeText(std::size_t i);
 
   // value_checks.cc
-  void outOfRange(FailureSite site, std::string what, float value,
-                  std::string_view range, std::string consequence);
+  void outOfRange(FailureSite site, std::string_view what, float value,
+                  std::string_view range, std::string_view consequence);
   void checkMinutes(FailureSite site, float value, std::string_view coordinate,
                     float result);
   void checkCompassReading(FailureSite site, float value);
@@ -96,8 +105,10 @@ class Checker {
   DataWindow window_;
   FindingSink& sink_;
   RecordCounts counts_;
-  // The findings of the current record, not yet passed on.
+  // The findings of the current record, not yet passed on: the first
+  // pendingCount_; those behind are kept for their messages' room.
   std::vector<Diagnostic> pending_;
+  std::size_t pendingCount_ = 0;
   std::uint64_t lineEndsChecked_ = 0;
   char previousByte_ = 0;
   FieldTrace trace_;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "check/data_window.h"
 #include "check/report.h"
@@ -423,6 +424,78 @@ TEST(DataWindow, LinesEndAtLfAndColumnsCountBytesFromOne) {
     EXPECT_EQ(window.positionAt(c.offset).line, c.line);
     EXPECT_EQ(window.positionAt(c.offset).column, c.column);
   }
+}
+
+// Lines are counted when the window lets bytes go, not at every record: a
+// finding far into the file, behind records that give none, behind a line
+// ending in LF alone, or inside a record longer than the window keeps,
+// still has its line and column; and a report of many findings is written
+// whole, in pieces.
+struct FarFindingCase {
+  const char* name;
+  std::size_t cleanRecords;
+  std::string_view before;  // between the clean records and the finding
+  // Then a record with this many blanks before its last field.
+  std::size_t blanks;
+  std::uint64_t line;
+  std::uint64_t column;
+};
+
+class FarFinding : public testing::TestWithParam<FarFindingCase> {};
+
+TEST_P(FarFinding, HasItsLineAndColumn) {
+  const FarFindingCase& c = GetParam();
+  std::string data;
+  for (std::size_t i = 0; i < c.cleanRecords; ++i) {
+    data += "COL,SG,3,Serra Geral\r\n";
+  }
+  data += c.before;
+  if (c.blanks > 0) data += "COL,SG,3," + std::string(c.blanks, ' ') + "T\r\n";
+  data += "XYZ,1\r\n";
+  CheckResult result = checkData(data);
+  ASSERT_FALSE(result.diagnostics.empty());
+  const Diagnostic& last = result.diagnostics.back();
+  EXPECT_EQ(last.id, DiagnosticId::FOREIGN_TAG);
+  EXPECT_EQ(last.line, c.line);
+  EXPECT_EQ(last.column, c.column);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Window, FarFinding,
+    testing::Values(
+        FarFindingCase{"Near", 3, "", 0, 4, 1},
+        FarFindingCase{"BehindOneFetch", 4000, "", 0, 4001, 1},
+        FarFindingCase{"BehindManyFetches", 200000, "", 0, 200001, 1},
+        FarFindingCase{"BehindAnLfLine", 5000, "COL,SG,3,T\n,\r\n", 0, 5003, 1},
+        FarFindingCase{"BehindAnOverlongRecord", 2, "", std::size_t{5} << 20, 4,
+                       1}),
+    [](const auto& param) { return std::string(param.param.name); });
+
+TEST(CheckReport, ManyFindingsAreWrittenWholeInPieces) {
+  std::string data;
+  constexpr std::size_t RECORDS = 5000;  // far more than one piece of lines
+  for (std::size_t i = 0; i < RECORDS; ++i) data += "XYZ,1\r\n";
+  CheckResult result = checkData(data);
+  ASSERT_EQ(result.diagnostics.size(), RECORDS);
+  std::string expected;
+  for (std::size_t i = 1; i <= RECORDS; ++i) {
+    expected += "D.DAT:" + std::to_string(i) +
+                ":1: warning: unknown record tag \"XYZ\": tervix skips the "
+                "rest of the line [foreign-tag]\n";
+  }
+  std::vector<std::string> pieces;
+  ReportWriter writer("D.DAT", ReportOptions(), [&](std::string_view text) {
+    pieces.emplace_back(text);
+  });
+  for (const Diagnostic& d : result.diagnostics) writer.take(d);
+  writer.finish(result.counts);
+  EXPECT_GT(pieces.size(), 2u);
+  std::string report;
+  for (const std::string& piece : pieces) report += piece;
+  EXPECT_EQ(report.substr(0, expected.size()), expected);
+  EXPECT_EQ(report.substr(expected.size()),
+            "D.DAT: 5000 records (5000 foreign)\nD.DAT: 0 errors, 5000 "
+            "warnings, 0 notes (5000 foreign-tag)\n");
 }
 
 TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnosticFirst) {

@@ -67,7 +67,23 @@ std::string_view DataWindow::bytes(std::uint64_t from, std::uint64_t to) {
   return std::string_view(kept_).substr(from - base_, to - from);
 }
 
+void DataWindow::markLinesTo(std::uint64_t offset) {
+  if (offset <= mark_) return;
+  std::string_view between = bytes(mark_, offset);
+  const char* start = between.data();
+  const char* end = start + between.size();
+  for (const char* at = start;
+       (at = static_cast<const char*>(std::memchr(
+            at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
+       ++at) {
+    ++linesBeforeMark_;
+    lineStartOfMark_ = mark_ + static_cast<std::uint64_t>(at - start) + 1;
+  }
+  mark_ = offset;
+}
+
 DataWindow::Position DataWindow::positionAt(std::uint64_t offset) {
+  markLinesTo(released_);
   std::uint64_t lines = linesBeforeMark_;
   std::uint64_t lineStart = lineStartOfMark_;
   if (offset > mark_) {
@@ -88,20 +104,19 @@ void DataWindow::release(std::uint64_t offset) {
   // Never what the reader has still to take.
   offset = std::min(offset, fetchedEnd());
   if (!readerDone_) offset = std::min(offset, readerPosition_);
-  if (offset <= mark_) return;
-  Position position = positionAt(offset);
-  linesBeforeMark_ = position.line - 1;
-  lineStartOfMark_ = offset + 1 - position.column;
-  mark_ = offset;
+  if (offset <= released_) return;
+  released_ = offset;
   if (offset <= base_) return;
   std::size_t dropped = static_cast<std::size_t>(offset - base_);
   // Dropped in large pieces, so that each byte is moved a few times at most.
   if (dropped < FETCH_SIZE || dropped < kept_.size() / 2) return;
+  markLinesTo(offset);
   kept_.erase(0, dropped);
   base_ = offset;
 }
 
 DataWindow::Extent DataWindow::readToEnd() {
+  markLinesTo(released_);
   while (fetch()) {
     base_ += kept_.size();
     kept_.clear();

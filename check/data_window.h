@@ -42,6 +42,16 @@ class DataWindow : public Platform {
   // The data's bytes from `from` up to `to`, cut at the data's end and at
   // the bytes released.
   std::string_view bytes(std::uint64_t from, std::uint64_t to);
+  // The data's bytes from `from` up to `to` when all of them are kept at
+  // hand; false, and nothing fetched, otherwise.
+  bool keptBytes(std::uint64_t from, std::uint64_t to,
+                 std::string_view& view) const {
+    if (from < base_ || from > to || to > fetchedEnd() || to > firstEof_) {
+      return false;
+    }
+    view = {kept_.data() + (from - base_), static_cast<std::size_t>(to - from)};
+    return true;
+  }
   // The first byte still kept.
   std::uint64_t keptFrom() const { return base_; }
   // The checker needs no byte before `offset` any more.
@@ -90,6 +100,9 @@ class DataWindow : public Platform {
   // on a failure, which is kept for the reader.
   bool fetch();
   char byteAtSlowly(std::uint64_t offset);
+  // Moves the mark on to `offset` (kept, or at the kept bytes' end),
+  // counting the lines of the data between.
+  void markLinesTo(std::uint64_t offset);
   std::uint64_t fetchedEnd() const { return base_ + kept_.size(); }
 
   Platform& platform_;
@@ -104,7 +117,10 @@ class DataWindow : public Platform {
   std::uint64_t firstEof_ = UINT64_MAX;  // the first byte 26 fetched
   std::uint64_t nulRun_ = 0;
   std::uint64_t endlessNulsAt_ = UINT64_MAX;
-  // Lines are counted up to the mark, which release moves on.
+  // Lines are counted up to the mark, which follows the released offset
+  // only when bytes are let go or a position is asked for: most records
+  // have no finding.
+  std::uint64_t released_ = 0;
   std::uint64_t mark_ = 0;
   std::uint64_t linesBeforeMark_ = 0;
   std::uint64_t lineStartOfMark_ = 0;

@@ -1,6 +1,7 @@
 // The table of diagnostics, and how a finding quotes data bytes.
 #include "check/diagnostics.h"
 
+#include <algorithm>
 #include <array>
 
 namespace tervix {
@@ -197,8 +198,22 @@ std::string_view severityName(Severity severity) {
 }
 
 std::string quotedText(std::string_view bytes, std::size_t limit) {
-  constexpr char HEX[] = "0123456789ABCDEF";
   std::string quoted;
+  appendQuotedText(quoted, bytes, limit);
+  return quoted;
+}
+
+void appendQuotedText(std::string& quoted, std::string_view bytes,
+                      std::size_t limit) {
+  constexpr char HEX[] = "0123456789ABCDEF";
+  // Most texts are shown as they are.
+  if (bytes.size() <= limit &&
+      std::all_of(bytes.begin(), bytes.end(), [](char c) {
+        return c >= ' ' && c < 127 && c != '"' && c != '\\';
+      })) {
+    quoted += bytes;
+    return;
+  }
   std::size_t count = 0;
   for (char c : bytes) {
     if (count++ == limit) {
@@ -235,7 +250,6 @@ std::string quotedText(std::string_view bytes, std::size_t limit) {
         }
     }
   }
-  return quoted;
 }
 
 }  // namespace tervix

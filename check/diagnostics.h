@@ -98,6 +98,9 @@ struct Diagnostic {
 // quote and a backslash behind a backslash, TAB, CR, LF and NUL as \t, \r,
 // \n and \0, other bytes as \xNN; at most `limit` bytes, then "...".
 std::string quotedText(std::string_view bytes, std::size_t limit = 40);
+// The same, appended to `text`.
+void appendQuotedText(std::string& text, std::string_view bytes,
+                      std::size_t limit = 40);
 
 }  // namespace tervix
 

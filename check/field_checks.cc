@@ -3,6 +3,7 @@
 // empty and unknown tags.
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 
 #include "base/stop.h"
@@ -43,17 +44,39 @@ std::size_t plainNumberLength(std::string_view text) {
 // True for the bytes of a request that are blanks, a plain decimal number
 // and the comma, CR or CR LF that ends it, and nothing else.
 bool isPlainField(std::string_view bytes) {
-  std::size_t i = 0;
-  while (i < bytes.size() && bytes[i] == ' ') ++i;
-  bytes.remove_prefix(i);
-  if (bytes.ends_with("\r\n")) {
-    bytes.remove_suffix(2);
-  } else if (bytes.ends_with(',') || bytes.ends_with('\r')) {
-    bytes.remove_suffix(1);
+  const char* start = bytes.data();
+  const char* end = start + bytes.size();
+  while (start != end && *start == ' ') ++start;
+  if (end - start >= 2 && end[-2] == '\r' && end[-1] == '\n') {
+    end -= 2;
+  } else if (start != end && (end[-1] == ',' || end[-1] == '\r')) {
+    end -= 1;
   } else {
     return false;
   }
-  return !bytes.empty() && plainNumberLength(bytes) == bytes.size();
+  // What plainNumberLength reads, in one pass to the end.
+  auto digitsFrom = [&](const char* at) {
+    while (at != end && isDigit(*at)) ++at;
+    return at;
+  };
+  const char* at = start;
+  if (at != end && (*at == '+' || *at == '-')) ++at;
+  const char* behind = digitsFrom(at);
+  bool digits = behind != at;
+  if (behind != end && *behind == '.') {
+    at = behind + 1;
+    behind = digitsFrom(at);
+    digits = digits || behind != at;
+  }
+  if (!digits) return false;
+  if (behind == end) return true;
+  if (*behind != 'E' && *behind != 'e' && *behind != 'D' && *behind != 'd') {
+    return false;
+  }
+  at = behind + 1;
+  if (at != end && (*at == '+' || *at == '-')) ++at;
+  behind = digitsFrom(at);
+  return behind != at && behind == end;
 }
 
 std::string_view trimPassedOver(std::string_view text) {
@@ -168,15 +191,21 @@ void Checker::checkSeparator() {
 void Checker::checkForeignRecord(const std::string& tag) {
   if (checkByteOrderMark(tag)) return;
   const TracedRequest& line = requests().back();
-  std::string message = "unknown record tag " + quoted(tag) + ": ";
   std::uint64_t lineStart = line.offset;
   std::string_view skipped = window_.bytes(lineStart, recordEnd_);
   while (!skipped.empty() && isLineEnd(skipped.back())) {
     skipped.remove_suffix(1);
   }
-  DiagnosticId id = DiagnosticId::FOREIGN_TAG;
-  if (lineStart > 0 && isLineEnd(byteAt(lineStart - 1))) {
-    id = DiagnosticId::FOREIGN_TAG_DROPS_LINE;
+  const bool dropsLine = lineStart > 0 && isLineEnd(byteAt(lineStart - 1));
+  Diagnostic* finding =
+      newFinding(recordStart_, dropsLine ? DiagnosticId::FOREIGN_TAG_DROPS_LINE
+                                         : DiagnosticId::FOREIGN_TAG);
+  if (finding == nullptr) return;
+  std::string& message = finding->message;
+  message += "unknown record tag ";
+  appendQuoted(message, tag);
+  message += ": ";
+  if (dropsLine) {
     message += "it ends its line, so tervix skips the whole next line, line " +
                std::to_string(lineNumber(lineStart)) + " (" + quoted(skipped) +
                ")";
@@ -189,21 +218,28 @@ void Checker::checkForeignRecord(const std::string& tag) {
         "line " +
         std::to_string(lineNumber(lineStart + skipped.size()));
   }
-  add(recordStart_, id, message);
 }
 
 // The findings of the first `count` requests (the tag's aside) that come
 // from the bytes each consumed.
 void Checker::checkRequests(std::size_t count) {
   for (std::size_t i = 1; i < count; ++i) {
-    if (requests()[i].kind == RequestKind::NUMBER) checkNumberField(i);
+    if (requests()[i].kind == RequestKind::NUMBER) {
+      // Most fields are plain numbers that a comma or a line end closes.
+      std::string_view bytes;
+      const std::uint64_t start = requests()[i].offset;
+      if (window_.keptBytes(start, requestEnd(i), bytes) &&
+          isPlainField(bytes)) {
+        continue;
+      }
+      checkNumberField(i);
+    }
     if (requests()[i].kind == RequestKind::DEGREE_TEXT) checkDegreeText(i);
   }
 }
 
 void Checker::checkNumberField(std::size_t i) {
   const TracedRequest& request = requests()[i];
-  // Most fields are plain numbers that a comma or a line end closes.
   if (isPlainField(window_.bytes(request.offset, requestEnd(i)))) return;
   std::uint64_t start = fieldStart(request.offset);
   std::string raw = numberFieldText(i);
@@ -253,15 +289,24 @@ void Checker::checkNumberField(std::size_t i) {
 }
 
 void Checker::checkLineSpan(const std::string& tag) {
-  std::string_view record = window_.bytes(recordStart_, recordEnd_);
+  std::string_view record;
+  if (!window_.keptBytes(recordStart_, recordEnd_, record)) {
+    record = window_.bytes(recordStart_, recordEnd_);
+  }
   std::uint64_t end = recordStart_ + record.size();
   if (end > recordStart_ && byteAt(end - 1) == '\n') --end;
   if (end > recordStart_ && byteAt(end - 1) == '\r') --end;
   std::string_view line = record.substr(0, end - recordStart_);
-  std::size_t firstEnd = 0;
-  while (firstEnd < line.size() && !isLineEnd(line[firstEnd])) ++firstEnd;
-  if (firstEnd == line.size()) firstEnd = std::string_view::npos;
-  if (firstEnd == std::string_view::npos) return;
+  if (line.empty()) return;
+  // The first CR or LF inside the line; most lines have none.
+  const void* cr = std::memchr(line.data(), '\r', line.size());
+  const void* lf = std::memchr(line.data(), '\n', line.size());
+  if (cr == nullptr && lf == nullptr) return;
+  const char* first =
+      static_cast<const char*>(cr == nullptr   ? lf
+                               : lf == nullptr ? cr
+                                               : std::min(cr, lf));
+  const auto firstEnd = static_cast<std::size_t>(first - line.data());
   std::uint64_t lineEnd = recordStart_ + firstEnd;
   // An LF alone is reported as the cause, once for the file.
   if (byteAt(lineEnd) == '\n') return;

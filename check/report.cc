@@ -1,10 +1,16 @@
 // The report: the findings' lines as they come, and the summary.
 #include "check/report.h"
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
 #include <string>
 
 namespace tervix {
 namespace {
+
+// The lines are given to the output in pieces of about this size.
+constexpr std::size_t OUTPUT_PIECE = std::size_t{1} << 15;
 
 std::string plural(std::uint64_t count, std::string_view word) {
   return std::to_string(count) + " " + std::string(word) +
@@ -17,7 +23,14 @@ ReportWriter::ReportWriter(std::string_view name, const ReportOptions& options,
                            Output output)
     : name_(name), options_(options), output_(std::move(output)) {}
 
-void ReportWriter::take(Diagnostic finding) {
+void ReportWriter::flush() {
+  if (unwrittenSize_ > 0) {
+    output_(std::string_view(unwritten_).substr(0, unwrittenSize_));
+  }
+  unwrittenSize_ = 0;
+}
+
+void ReportWriter::take(const Diagnostic& finding) {
   const auto id = static_cast<std::size_t>(finding.id);
   if (!options_.selected[id]) return;
   const DiagnosticInfo& info = diagnosticInfo(finding.id);
@@ -26,10 +39,35 @@ void ReportWriter::take(Diagnostic finding) {
   if (counts(info.severity)) ++counted_;
   if (options_.quiet && !counts(info.severity)) return;
   if (earlier >= options_.maxFindings) return;
-  output_(name_ + ":" + std::to_string(finding.line) + ":" +
-          std::to_string(finding.column) + ": " +
-          std::string(severityName(info.severity)) + ": " + finding.message +
-          " [" + std::string(info.name) + "]\n");
+  const std::string_view severity = severityName(info.severity);
+  constexpr std::size_t DIGITS = 20;
+  // The name, two numbers, the severity, the message, the diagnostic's name
+  // and the nine bytes of punctuation between them.
+  const std::size_t most = name_.size() + 2 * DIGITS + severity.size() +
+                           finding.message.size() + info.name.size() + 9;
+  if (unwrittenSize_ + most > unwritten_.size()) {
+    flush();
+    unwritten_.resize(std::max(OUTPUT_PIECE, most));
+  }
+  char* const start = unwritten_.data() + unwrittenSize_;
+  char* at = start;
+  auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  put(name_);
+  *at++ = ':';
+  at = std::to_chars(at, at + DIGITS, finding.line).ptr;
+  *at++ = ':';
+  at = std::to_chars(at, at + DIGITS, finding.column).ptr;
+  put(": ");
+  put(severity);
+  put(": ");
+  put(finding.message);
+  put(" [");
+  put(info.name);
+  put("]\n");
+  unwrittenSize_ += static_cast<std::size_t>(at - start);
 }
 
 void ReportWriter::finish(const RecordCounts& counts) {
@@ -37,10 +75,12 @@ void ReportWriter::finish(const RecordCounts& counts) {
     const DiagnosticInfo& info = diagnosticInfo(static_cast<DiagnosticId>(i));
     if (options_.quiet && !this->counts(info.severity)) continue;
     if (found_[i] <= options_.maxFindings) continue;
+    flush();
     output_(name_ + ": " + std::to_string(found_[i] - options_.maxFindings) +
             " more " + std::string(info.name) + " not shown (--max-findings " +
             std::to_string(options_.maxFindings) + ")\n");
   }
+  flush();
   if (options_.quiet) return;
 
   std::uint64_t records = counts.foreignRecords;

@@ -28,17 +28,18 @@ struct ReportOptions {
 };
 
 // Writes each finding's line, NAME:LINE:COL: SEVERITY: MESSAGE [DIAGNOSTIC],
-// the moment it is taken, and keeps only counts.
+// as it is taken, and keeps only counts. The lines go to the output in
+// pieces of some kilobytes, the last with the summary.
 class ReportWriter final : public FindingSink {
  public:
   using Output = std::function<void(std::string_view)>;
   ReportWriter(std::string_view name, const ReportOptions& options,
                Output output);
 
-  void take(Diagnostic finding) override;
+  void take(const Diagnostic& finding) override;
   // The lines for the findings not shown, and the summary: the records read
   // by tag, the findings by severity and by diagnostic, the lines that end
-  // in LF alone.
+  // in LF alone. All that is written is then given to the output.
   void finish(const RecordCounts& counts);
   // 1 when a finding that counts was taken, else 0.
   int status() const { return counted_ > 0 ? 1 : 0; }
@@ -49,9 +50,15 @@ class ReportWriter final : public FindingSink {
            (options_.strict && severity == Severity::WARNING);
   }
 
+  // Gives the lines written so far to the output.
+  void flush();
+
   std::string name_;
   ReportOptions options_;
   Output output_;
+  // The lines not yet given out: the first unwrittenSize_ bytes.
+  std::string unwritten_;
+  std::size_t unwrittenSize_ = 0;
   std::array<std::uint64_t, DIAGNOSTIC_COUNT> found_{};
   std::array<std::uint64_t, 3> bySeverity_{};
   std::uint64_t counted_ = 0;

@@ -8,11 +8,19 @@
 
 namespace tervix {
 
-void Checker::outOfRange(FailureSite site, std::string what, float value,
-                         std::string_view range, std::string consequence) {
-  add(startOf(site), DiagnosticId::OUT_OF_RANGE,
-      "the " + what + ", " + compactText(value) + ", lies outside " +
-          std::string(range) + ": " + consequence);
+void Checker::outOfRange(FailureSite site, std::string_view what, float value,
+                         std::string_view range, std::string_view consequence) {
+  Diagnostic* finding = newFinding(startOf(site), DiagnosticId::OUT_OF_RANGE);
+  if (finding == nullptr) return;
+  std::string& message = finding->message;
+  message += "the ";
+  message += what;
+  message += ", ";
+  appendCompact(message, value);
+  message += ", lies outside ";
+  message += range;
+  message += ": ";
+  message += consequence;
 }
 
 void Checker::checkMinutes(FailureSite site, float value,
@@ -134,11 +142,11 @@ void Checker::checkDirection(FailureSite declinationSite, float declination,
                              std::string_view consequence) {
   if (declination < 0.0f || declination > 360.0f) {
     outOfRange(declinationSite, "declination", declination, "0 to 360",
-               std::string(consequence));
+               consequence);
   }
   if (std::fabs(inclination) > 90.0f) {
     outOfRange(inclinationSite, "inclination", inclination, "-90 to 90",
-               std::string(consequence));
+               consequence);
   }
 }
 
