@@ -9,6 +9,7 @@
 #include <string>
 
 #include "base/failure.h"
+#include "base/failure_sites.h"
 #include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
@@ -112,11 +113,18 @@ void Checker::reportWriteStop(const WriteStop& stop, const RecordRead& record) {
   const CommandLines stoppedBefore = ~running_;
   running_ &= ~lines;
   const FailureKind kind = stop.failure.kind;
-  std::string why = kind == FailureKind::OVERFLOW
-                        ? "lies beyond the single-precision range"
-                    : kind == FailureKind::TYPE_MISMATCH
-                        ? "ends in a type mark that its number does not allow"
-                        : "cannot be worked out";
+  // A shifted azimuth overflows as a whole number of 32 bits, not as a
+  // single: the whole azimuth is itself a single.
+  const bool wholeNumber =
+      stop.failure.site == sites::ORIENTATION_FIRST_SHIFTED_AZIMUTH ||
+      stop.failure.site == sites::ORIENTATION_SECOND_SHIFTED_AZIMUTH;
+  std::string why =
+      kind == FailureKind::OVERFLOW
+          ? (wholeNumber ? "lies beyond the range of a 32-bit whole number"
+                         : "lies beyond the single-precision range")
+      : kind == FailureKind::TYPE_MISMATCH
+          ? "ends in a type mark that its number does not allow"
+          : "cannot be worked out";
   std::string says =
       "tervix stops with \"" + std::string(messageText(kind)) + "\" here";
   std::string when = whenListed(lines, stoppedBefore);

@@ -91,8 +91,8 @@ const FindingCase FINDING_CASES[] = {
      "when DIR is listed [run-stops]\n"},
     {"RunStopsWhereAnAzimuthIsListed", "CIL,22A,1,14,50,0,999,1E10,52.8\r\n",
      "D.DAT:1:1: error: the azimuth of this CIL record, as it is listed, lies "
-     "beyond the single-precision range: tervix stops with \"Overflow\" here "
-     "when CIL is listed [run-stops]\n"
+     "beyond the range of a 32-bit whole number: tervix stops with "
+     "\"Overflow\" here when CIL is listed [run-stops]\n"
      "D.DAT:1:19: note: no sun compass reading (999): tervix takes the "
      "magnetic reading, azimuth 1E+10 [compass-missing]\n"
      "D.DAT:1:23: warning: the magnetic compass reading, 1E+10, lies outside "
