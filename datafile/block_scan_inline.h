@@ -168,13 +168,12 @@ inline bool BlockScan::plainNumberStart(std::size_t& position) const {
   return true;
 }
 
-inline bool BlockScan::readPlainNumber(float& value) {
+inline bool BlockScan::plainNumberParts(std::size_t position,
+                                        PlainNumber& number) const {
   using namespace plain_digits;
-  std::size_t position;
-  if (!plainNumberStart(position)) return false;
   const char* block = buffer_.get();
   // A sign, up to seven whole digits and a point with up to seven fraction
-  // digits, each run found in a word; the byte behind them ends the field.
+  // digits, each run found in a word.
   const char* digits = block + position;
   const bool negative = *digits == '-';
   if (negative || *digits == '+') ++digits;
@@ -206,14 +205,45 @@ inline bool BlockScan::readPlainNumber(float& value) {
     }
   }
   if (wholeDigits + fractionDigits == 0) return false;
-  std::size_t next;
-  if (!nextBehindUnquoted(static_cast<std::size_t>(digits - block), next)) {
+  int power = -fractionDigits;
+  constexpr int EXACT_POWER = static_cast<int>(EXACT_POWERS_OF_TEN.size()) - 1;
+  // An exponent: E, e, D or d, an optional sign and one to three digits in
+  // a word. The general rule reads a letter with no digits behind it as
+  // exponent 0; that rare form is left to it.
+  if (const auto letter = static_cast<char>(*digits | 0x20);
+      letter == 'e' || letter == 'd') {
+    ++digits;
+    const bool negativeExponent = *digits == '-';
+    if (negativeExponent || *digits == '+') ++digits;
+    const std::uint64_t exponentWord = loadWord(digits);
+    const int exponentDigits = leadingDigits(exponentWord);
+    if (exponentDigits == 0 || exponentDigits > MAX_EXPONENT_DIGITS) {
+      return false;
+    }
+    digits += exponentDigits;
+    const auto exponent =
+        static_cast<int>(digitsValue(exponentWord, exponentDigits));
+    power += negativeExponent ? -exponent : exponent;
+    if (power < -EXACT_POWER || power > EXACT_POWER) return false;
+  }
+  number = {mantissa, power, negative,
+            static_cast<std::size_t>(digits - block)};
+  return true;
+}
+
+inline bool BlockScan::readPlainNumber(float& value) {
+  std::size_t position;
+  PlainNumber number;
+  if (!plainNumberStart(position) || !plainNumberParts(position, number)) {
     return false;
   }
-  // At most 14 digits, within the exact ones and never beyond the single
-  // range.
-  value =
-      static_cast<float>(plainDecimalValue(mantissa, fractionDigits, negative));
+  std::size_t next;
+  if (!nextBehindUnquoted(number.end, next)) return false;
+  // At most 14 digits and a power of ten within 10^22 either way: an exact
+  // double, from 10^-22 up to below 10^36, never beyond the single range
+  // and never a single zero unless it is 0.
+  value = static_cast<float>(
+      exactDecimalValue(number.mantissa, number.power, number.negative));
   position_ = next;
   return true;
 }
@@ -223,15 +253,24 @@ inline bool BlockScan::skipPlainNumber() {
   if (!plainNumberStart(position)) return false;
   const auto length = static_cast<unsigned>(
       std::countr_zero(stopBitsFrom(numberStops_.get(), position)));
-  if (length > PLAIN_FIELD_BYTES) return false;
   // Digits, points and signs alone, sixteen at most, read as a number below
   // 10^16 whatever their order: nothing in them can stop the conversion.
   // The field holds no comma, which ends it, so the map of other bytes
   // tells.
-  const std::uint64_t field = (std::uint64_t{1} << length) - 1;
-  if ((stopBitsFrom(otherBytes_.get(), position) & field) != 0) return false;
+  const bool plainBytes = length <= PLAIN_FIELD_BYTES &&
+                          (stopBitsFrom(otherBytes_.get(), position) &
+                           ((std::uint64_t{1} << length) - 1)) == 0;
+  std::size_t end = position + length;
+  if (!plainBytes) {
+    // A number with an exponent, only in the form that readPlainNumber
+    // converts: its value lies below 10^36, so nothing in it can stop the
+    // conversion either.
+    PlainNumber number;
+    if (!plainNumberParts(position, number)) return false;
+    end = number.end;
+  }
   std::size_t next;
-  if (!nextBehindUnquoted(position + length, next)) return false;
+  if (!nextBehindUnquoted(end, next)) return false;
   position_ = next;
   return true;
 }
