@@ -121,7 +121,14 @@ class BlockScan {
     bool negative;
     std::size_t end;
   };
+  // The sign and the digits either side of the point; the text ends
+  // behind them.
+  bool plainMantissa(std::size_t position, PlainNumber& number) const;
+  // The same with an optional exponent behind.
   bool plainNumberParts(std::size_t position, PlainNumber& number) const;
+  // readPlainNumber for a field whose digits are followed by a byte that
+  // does not end it, such as an exponent letter.
+  bool readExponentNumber(float& value);
   // Marks in the stop maps the bytes of the block that end a field.
   void markStops();
 

@@ -168,8 +168,8 @@ inline bool BlockScan::plainNumberStart(std::size_t& position) const {
   return true;
 }
 
-inline bool BlockScan::plainNumberParts(std::size_t position,
-                                        PlainNumber& number) const {
+inline bool BlockScan::plainMantissa(std::size_t position,
+                                     PlainNumber& number) const {
   using namespace plain_digits;
   const char* block = buffer_.get();
   // A sign, up to seven whole digits and a point with up to seven fraction
@@ -205,33 +205,58 @@ inline bool BlockScan::plainNumberParts(std::size_t position,
     }
   }
   if (wholeDigits + fractionDigits == 0) return false;
-  int power = -fractionDigits;
-  constexpr int EXACT_POWER = static_cast<int>(EXACT_POWERS_OF_TEN.size()) - 1;
-  // An exponent: E, e, D or d, an optional sign and one to three digits in
-  // a word. The general rule reads a letter with no digits behind it as
-  // exponent 0; that rare form is left to it.
-  if (const auto letter = static_cast<char>(*digits | 0x20);
-      letter == 'e' || letter == 'd') {
-    ++digits;
-    const bool negativeExponent = *digits == '-';
-    if (negativeExponent || *digits == '+') ++digits;
-    const std::uint64_t exponentWord = loadWord(digits);
-    const int exponentDigits = leadingDigits(exponentWord);
-    if (exponentDigits == 0 || exponentDigits > MAX_EXPONENT_DIGITS) {
-      return false;
-    }
-    digits += exponentDigits;
-    const auto exponent =
-        static_cast<int>(digitsValue(exponentWord, exponentDigits));
-    power += negativeExponent ? -exponent : exponent;
-    if (power < -EXACT_POWER || power > EXACT_POWER) return false;
-  }
-  number = {mantissa, power, negative,
+  number = {mantissa, -fractionDigits, negative,
             static_cast<std::size_t>(digits - block)};
   return true;
 }
 
+inline bool BlockScan::plainNumberParts(std::size_t position,
+                                        PlainNumber& number) const {
+  using namespace plain_digits;
+  constexpr int EXACT_POWER = static_cast<int>(EXACT_POWERS_OF_TEN.size()) - 1;
+  if (!plainMantissa(position, number)) return false;
+  const char* block = buffer_.get();
+  const auto letter = static_cast<char>(block[number.end] | 0x20);
+  if (letter != 'e' && letter != 'd') return true;
+  // The letter, an optional sign and one to three digits in a word. The
+  // general rule reads a letter with no digits behind it as exponent 0;
+  // that rare form is left to it.
+  const char* digits = block + number.end + 1;
+  const bool negativeExponent = *digits == '-';
+  if (negativeExponent || *digits == '+') ++digits;
+  const std::uint64_t exponentWord = loadWord(digits);
+  const int exponentDigits = leadingDigits(exponentWord);
+  if (exponentDigits == 0 || exponentDigits > MAX_EXPONENT_DIGITS) {
+    return false;
+  }
+  const auto exponent =
+      static_cast<int>(digitsValue(exponentWord, exponentDigits));
+  number.power += negativeExponent ? -exponent : exponent;
+  if (number.power < -EXACT_POWER || number.power > EXACT_POWER) return false;
+  number.end = static_cast<std::size_t>(digits + exponentDigits - block);
+  return true;
+}
+
 inline bool BlockScan::readPlainNumber(float& value) {
+  std::size_t position;
+  PlainNumber number;
+  if (!plainNumberStart(position) || !plainMantissa(position, number)) {
+    return false;
+  }
+  std::size_t next;
+  // Behind the digits, a byte that does not end the field may begin an
+  // exponent: that path is kept out of line, so that this one stays short
+  // where the read parts take it in.
+  if (!nextBehindUnquoted(number.end, next)) return readExponentNumber(value);
+  // At most 14 digits over at most 10^7: within the exact ones and never
+  // beyond the single range.
+  value = static_cast<float>(
+      exactDecimalValue(number.mantissa, number.power, number.negative));
+  position_ = next;
+  return true;
+}
+
+[[gnu::noinline]] inline bool BlockScan::readExponentNumber(float& value) {
   std::size_t position;
   PlainNumber number;
   if (!plainNumberStart(position) || !plainNumberParts(position, number)) {
