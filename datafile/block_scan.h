@@ -124,11 +124,12 @@ class BlockScan {
   // The sign and the digits either side of the point; the text ends
   // behind them.
   bool plainMantissa(std::size_t position, PlainNumber& number) const;
-  // The same with an optional exponent behind.
-  bool plainNumberParts(std::size_t position, PlainNumber& number) const;
-  // readPlainNumber for a field whose digits are followed by a byte that
-  // does not end it, such as an exponent letter.
-  bool readExponentNumber(float& value);
+  // Adds the exponent that may follow the digits (the text then ends
+  // behind it); false for an exponent of another form.
+  bool plainExponent(PlainNumber& number) const;
+  // readPlainNumber behind the digits `number` when a byte follows them
+  // that does not end the field, such as an exponent letter.
+  bool readExponentNumber(PlainNumber number, float& value);
   // Marks in the stop maps the bytes of the block that end a field.
   void markStops();
 

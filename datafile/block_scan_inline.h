@@ -210,11 +210,9 @@ inline bool BlockScan::plainMantissa(std::size_t position,
   return true;
 }
 
-inline bool BlockScan::plainNumberParts(std::size_t position,
-                                        PlainNumber& number) const {
+inline bool BlockScan::plainExponent(PlainNumber& number) const {
   using namespace plain_digits;
   constexpr int EXACT_POWER = static_cast<int>(EXACT_POWERS_OF_TEN.size()) - 1;
-  if (!plainMantissa(position, number)) return false;
   const char* block = buffer_.get();
   const auto letter = static_cast<char>(block[number.end] | 0x20);
   if (letter != 'e' && letter != 'd') return true;
@@ -247,7 +245,9 @@ inline bool BlockScan::readPlainNumber(float& value) {
   // Behind the digits, a byte that does not end the field may begin an
   // exponent: that path is kept out of line, so that this one stays short
   // where the read parts take it in.
-  if (!nextBehindUnquoted(number.end, next)) return readExponentNumber(value);
+  if (!nextBehindUnquoted(number.end, next)) {
+    return readExponentNumber(number, value);
+  }
   // At most 14 digits over at most 10^7: within the exact ones and never
   // beyond the single range.
   value = static_cast<float>(
@@ -256,12 +256,9 @@ inline bool BlockScan::readPlainNumber(float& value) {
   return true;
 }
 
-[[gnu::noinline]] inline bool BlockScan::readExponentNumber(float& value) {
-  std::size_t position;
-  PlainNumber number;
-  if (!plainNumberStart(position) || !plainNumberParts(position, number)) {
-    return false;
-  }
+[[gnu::noinline]] inline bool BlockScan::readExponentNumber(PlainNumber number,
+                                                            float& value) {
+  if (!plainExponent(number)) return false;
   std::size_t next;
   if (!nextBehindUnquoted(number.end, next)) return false;
   // At most 14 digits and a power of ten within 10^22 either way: an exact
@@ -291,7 +288,9 @@ inline bool BlockScan::skipPlainNumber() {
     // converts: its value lies below 10^36, so nothing in it can stop the
     // conversion either.
     PlainNumber number;
-    if (!plainNumberParts(position, number)) return false;
+    if (!plainMantissa(position, number) || !plainExponent(number)) {
+      return false;
+    }
     end = number.end;
   }
   std::size_t next;
