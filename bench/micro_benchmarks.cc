@@ -105,6 +105,27 @@ void BM_NumberFields(benchmark::State& state) {
 }
 BENCHMARK(BM_NumberFields)->Unit(benchmark::kMillisecond);
 
+// The same values with exponents, as the mixed files write some of them.
+void BM_ExponentNumberFields(benchmark::State& state) {
+  std::string data;
+  while (data.size() < (4 << 20)) {
+    data += "2.161026E2,-8.48e1,458027D-3,0E0,1.25d+1,-3E0\r\n";
+  }
+  MemoryPlatform platform;
+  StopAsValue stopsComeBack;
+  platform.files["DADOS.DAT"] = data;
+  for (auto _ : state) {
+    FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
+    while (!reader.atEndOfData(SITE)) {
+      benchmark::DoNotOptimize(reader.readNumberField(SITE));
+    }
+    reader.close();
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(data.size()));
+}
+BENCHMARK(BM_ExponentNumberFields)->Unit(benchmark::kMillisecond);
+
 }  // namespace
 }  // namespace tervix
 

@@ -81,12 +81,14 @@ class BlockScan {
   // place.
   bool readPlainText(std::string_view& value);
   // The common number field, read and converted in one pass: blanks, an
-  // optional sign, up to seven digits either side of at most one point, and
-  // the field's end, with room in the block.
+  // optional sign, up to seven digits either side of at most one point, an
+  // optional exponent (E, e, D or d, an optional sign and up to
+  // MAX_EXPONENT_DIGITS digits) that leaves the power of ten within 10^22
+  // either way, and the field's end, with room in the block.
   bool readPlainNumber(float& value);
   // The common number field whose text cannot fail its conversion (only
-  // digits, points and signs, PLAIN_FIELD_BYTES at most), consumed
-  // unconverted.
+  // digits, points and signs, PLAIN_FIELD_BYTES at most, or the form that
+  // readPlainNumber converts), consumed unconverted.
   bool skipPlainNumber();
   // The collected bytes of any field that lies with its end in the block
   // and holds no NUL, no LF and no end-of-file byte, delivered in place (a
@@ -110,6 +112,24 @@ class BlockScan {
   // The first byte of a number field behind its blanks, when the field
   // may be a plain one: one that lies well inside the block.
   bool plainNumberStart(std::size_t& position) const;
+  // The parts of a plain number field's text from its first byte, with
+  // room behind it: false for any other form. The text ends at `end`,
+  // where the field's end is still to be seen.
+  struct PlainNumber {
+    std::uint64_t mantissa;  // all its digits, at most 14
+    int power;               // of ten: the exponent less the fraction digits
+    bool negative;
+    std::size_t end;
+  };
+  // The sign and the digits either side of the point; the text ends
+  // behind them.
+  bool plainMantissa(std::size_t position, PlainNumber& number) const;
+  // Adds the exponent that may follow the digits (the text then ends
+  // behind it); false for an exponent of another form.
+  bool plainExponent(PlainNumber& number) const;
+  // readPlainNumber behind the digits `number` when a byte follows them
+  // that does not end the field, such as an exponent letter.
+  bool readExponentNumber(PlainNumber number, float& value);
   // Marks in the stop maps the bytes of the block that end a field.
   void markStops();
 
@@ -121,9 +141,12 @@ class BlockScan {
   static constexpr std::size_t STOP_WORD_BITS = 56;
 
   // What a plain number field may take of the block: blanks aside, a sign,
-  // a word of whole digits, the point and a word of fraction digits, with
-  // room.
-  static constexpr std::size_t PLAIN_NUMBER_ROOM = 24;
+  // a word of whole digits, the point, a word of fraction digits, the
+  // exponent letter, its sign and a word of exponent digits.
+  static constexpr std::size_t PLAIN_NUMBER_ROOM = 26;
+  // An exponent of more digits is left to the general rule; three are
+  // plenty for any power of ten the short cut takes.
+  static constexpr int MAX_EXPONENT_DIGITS = 3;
   static constexpr std::size_t TAG_BYTES = 4;
 
   // A block is replaced only before a byte is read, so the byte just read is

@@ -9,15 +9,19 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <gtest/gtest.h>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/stop.h"
+#include "datafile/block_scan.h"
 #include "datafile/field_reader.h"
 #include "datafile/number_value.h"
 #include "platform/memory_platform.h"
@@ -327,7 +331,8 @@ TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsByTheGeneralRule) {
   int readToTheEnd = 0;
   for (int b = 0; b < 256; ++b) {
     for (std::string_view shape :
-         {"@12.5", "1@2.5", "12.@5", "123.25@", "1234567@.5", ".1234567@"}) {
+         {"@12.5", "1@2.5", "12.@5", "123.25@", "1234567@.5", ".1234567@",
+          "1.5@2", "1.5E@2", "1.5e-@3", "2.5D+3@", "@.5d-3", "7E1@2"}) {
       SCOPED_TRACE(std::string(shape) + " with byte " + std::to_string(b));
       std::string bytes(shape);
       bytes[bytes.find('@')] = static_cast<char>(b);
@@ -339,7 +344,7 @@ TEST_F(FieldShortCut, EveryByteInsideANumberFieldReadsAsByTheGeneralRule) {
     }
   }
   // Most of them read as seven records to the end.
-  EXPECT_GT(readToTheEnd, 1000);
+  EXPECT_GT(readToTheEnd, 2000);
 }
 
 // A number field passed over ends where a read one ends, and stops the run
@@ -535,6 +540,351 @@ TEST_F(FieldShortCut, CapitalTagsReadAsTextFields) {
       EXPECT_EQ(run.taken, byte >= 'A' && byte <= 'Z' ? 1 : 0);
     }
   }
+}
+
+// Number fields with an exponent. The short cut takes a mantissa of up to
+// seven digits either side of the point and a power of ten within 10^22
+// either way; the tests go to the digits and powers just past it.
+
+// The correctly rounded single of a decimal text in exponent form, by way
+// of its correctly rounded double, as every number field is stored; a zero
+// has no sign.
+float correctlyRoundedSingle(std::string_view text) {
+  std::string decimal(text.starts_with('+') ? text.substr(1) : text);
+  for (char& c : decimal) {
+    if (c == 'D' || c == 'd') c = 'e';
+  }
+  double value = 0.0;
+  std::from_chars(decimal.data(), decimal.data() + decimal.size(), value);
+  return value == 0.0 ? 0.0f : static_cast<float>(value);
+}
+
+// What the two short cuts took of the number fields held to the rule.
+struct ShortCutTally {
+  int fields = 0;
+  int read = 0;     // by readPlainNumber
+  int skipped = 0;  // by skipPlainNumber
+};
+
+// Reads every number field of `bytes` (at most one block) by the general
+// rule and tries readPlainNumber and skipPlainNumber where each field
+// begins. A field a short cut takes must be one the rule reads without
+// stopping, end where the rule ends it, and (read) give the rule's single
+// bit for bit, which is also the correctly rounded one; a field it declines
+// must leave the position as it was.
+::testing::AssertionResult plainNumbersAgree(const std::string& bytes,
+                                             ShortCutTally& tally) {
+  if (bytes.size() > BlockScan::BLOCK_SIZE) {
+    return ::testing::AssertionFailure() << "more than one block";
+  }
+  MemoryPlatform platform;
+  platform.files["DADOS.DAT"] = bytes;
+  FieldReader rule(platform, platform.openForReading("DADOS.DAT").handle);
+  BlockScan reading;
+  BlockScan skipping;
+  for (BlockScan* block : {&reading, &skipping}) {
+    std::memcpy(block->space(), bytes.data(), bytes.size());
+    block->load(bytes.size());
+  }
+  while (!rule.atEndOfData(TEST_SITE)) {
+    const std::uint64_t start = rule.bytesConsumed();
+    std::optional<float> expected;
+    try {
+      expected = rule.readNumberFieldByRule(TEST_SITE);
+    } catch (const Stopped&) {
+      // A stop comes after the field is scanned: the rule goes on behind.
+    }
+    const std::uint64_t end = rule.bytesConsumed();
+    ++tally.fields;
+    std::string_view text(bytes);
+    text = text.substr(text.find_first_not_of(' ', start));
+    text = text.substr(0, text.find_first_of(", \r\n"));
+    auto failure = [&](std::string_view what) {
+      return ::testing::AssertionFailure()
+             << what << " at byte " << start << ", field " << visible(text)
+             << ", the rule ending at " << end
+             << (expected ? "" : " with a stop");
+    };
+    if (float value; reading.readPlainNumber(value)) {
+      ++tally.read;
+      if (!expected) return failure("read a field that stops the rule");
+      if (reading.bytesConsumed() != end) return failure("read to elsewhere");
+      if (std::bit_cast<std::uint32_t>(value) !=
+          std::bit_cast<std::uint32_t>(*expected)) {
+        return failure("read another value");
+      }
+      if (std::bit_cast<std::uint32_t>(value) !=
+          std::bit_cast<std::uint32_t>(correctlyRoundedSingle(text))) {
+        return failure("read a value that is not the rounded decimal");
+      }
+    } else if (reading.bytesConsumed() != start) {
+      return failure("declined to read, but consumed");
+    }
+    if (skipping.skipPlainNumber()) {
+      ++tally.skipped;
+      if (!expected) return failure("passed over a field that stops the rule");
+      if (skipping.bytesConsumed() != end) {
+        return failure("passed over to elsewhere");
+      }
+    } else if (skipping.bytesConsumed() != start) {
+      return failure("declined to pass over, but consumed");
+    }
+    // Both go on where the rule goes on.
+    while (reading.bytesConsumed() < end) reading.advance();
+    while (skipping.bytesConsumed() < end) skipping.advance();
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// Records behind a field, so that the block has room for the short cut.
+constexpr std::string_view ROOM_BEHIND =
+    "0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n0,T\r\n";
+
+struct ExponentFieldCase {
+  std::string_view name;
+  std::string_view bytes;  // the field and its end
+  bool taken;              // by both short cuts
+};
+
+constexpr ExponentFieldCase EXPONENT_FIELDS[] = {
+    {"CapitalE", "1.5E2,", true},
+    {"SmallE", "1.5e2,", true},
+    {"CapitalD", "1.5D2,", true},
+    {"SmallD", "1.5d2,", true},
+    {"PlusExponent", "2.5E+3,", true},
+    {"MinusExponent", "2.5E-3,", true},
+    {"NegativeNumber", "-7.25e1,", true},
+    {"PlusNumber", "+7.25e1,", true},
+    {"PointBeforeLetter", "1.E2,", true},
+    {"NoWholeDigits", ".5e-3,", true},
+    {"NegativeZeroIsZero", "-0E3,", true},
+    {"ZerosWithPoint", "-0.000e5,", true},
+    {"ExponentZero", "3E0,", true},
+    {"MinusExponentZero", "3E-0,", true},
+    {"ThreeExponentDigits", "1E022,", true},
+    {"PowerPlus22", "1E22,", true},
+    {"PowerMinus22", "1E-22,", true},
+    {"FractionBringsPowerToPlus22", "1234567.1234567E29,", true},
+    {"FractionBringsPowerToMinus22", ".1234567E-15,", true},
+    {"LargestTaken", "-9999999.9999999D+29,", true},
+    {"SmallestTaken", "+.0000001e-15,", true},
+    {"EndsAtCrLf", "1E5\r\n", true},
+    {"EndsAtCr", "1E5\r", true},
+    {"EndsAtBlank", "1E5 ", true},
+    {"EndsAtBlanksAndComma", "1E5  ,", true},
+    {"EndsAtBlanksAndCrLf", "1E5  \r\n", true},
+    {"BlanksInFront", "   -1E5,", true},
+    {"PowerPlus23", "1E23,", false},
+    {"PowerMinus23", "1E-23,", false},
+    {"FractionBringsPowerToPlus23", "1234567.1234567E30,", false},
+    {"FractionBringsPowerToMinus23", ".1234567E-16,", false},
+    {"ZeroPastThePower", "0E99,", false},
+    {"LetterWithoutDigits", "1E,", false},
+    {"SignWithoutDigits", "1E+,", false},
+    {"NoMantissaDigits", "E5,", false},
+    {"PointWithoutDigits", ".E5,", false},
+    {"SignAndLetterOnly", "-E5,", false},
+    {"FourExponentDigits", "1E0022,", false},
+    {"EightWholeDigits", "12345678E1,", false},
+    {"EightFractionDigits", ".12345678E1,", false},
+    {"HashMarkBehind", "1E5#,", false},
+    {"BangMarkBehind", "1E5!,", false},
+    {"PercentMarkBehind", "1E5%,", false},
+    {"AmpersandMarkBehind", "1E5&,", false},
+    {"TabInsideExponent", "1E\t5,", false},
+    {"LfInsideExponent", "1E5\n5,", false},
+    {"NulInsideExponent",
+     "1E\0"
+     "5,",
+     false},
+    {"BlankEndsTheFieldBeforeTheLetter", "1 E5,", true},
+    {"PointBehindExponent", "1E5.5,", false},
+    {"SecondLetter", "1E5E5,", false},
+    {"TwoSigns", "1E+-5,", false},
+    {"OtherLetter", "1F5,", false},
+    {"QuoteBehind", "1E5\",", false},
+    {"BeyondSingle", "4E38,", false},
+    {"BeyondDouble", "1D400,", false},
+    {"FarBelow", "1E-50,", false},
+    {"EndOfFileByteBehind", "1E5\x1a", false},
+};
+
+// A case shows as its name when a test fails.
+void PrintTo(const ExponentFieldCase& c, std::ostream* out) { *out << c.name; }
+
+class ExponentField : public testing::TestWithParam<ExponentFieldCase> {
+ protected:
+  StopAsValue stopsComeBack_;
+};
+
+TEST_P(ExponentField, IsTakenOrLeftAndReadsAsByTheGeneralRule) {
+  const ExponentFieldCase& c = GetParam();
+  const std::string bytes =
+      std::string(c.bytes) + "T\r\n" + std::string(ROOM_BEHIND);
+  BlockScan block;
+  std::memcpy(block.space(), bytes.data(), bytes.size());
+  block.load(bytes.size());
+  float value;
+  EXPECT_EQ(block.readPlainNumber(value), c.taken);
+  block.load(bytes.size());
+  EXPECT_EQ(block.skipPlainNumber(), c.taken);
+  ShortCutTally tally;
+  EXPECT_TRUE(plainNumbersAgree(bytes, tally));
+  // Through the reader's verbs, in whole blocks and in pieces that cut the
+  // field.
+  EXPECT_TRUE(shortCutsAgree(bytes, "NT", {WHOLE_BLOCKS, 1, 7}));
+  EXPECT_TRUE(shortCutsAgree(bytes, "ST", {WHOLE_BLOCKS, 1, 7}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, ExponentField, testing::ValuesIn(EXPONENT_FIELDS),
+    [](const testing::TestParamInfo<ExponentFieldCase>& param) {
+      return std::string(param.param.name);
+    });
+
+// Every shape at the limits: a sign or none, zero to eight digits either
+// side of the point or no point, every letter and exponent sign, exponents
+// around the powers 22 and 23 with and without leading zeros, and mantissas
+// of nines, of a one and zeros, and of zeros alone.
+TEST_F(FieldShortCut, ExponentFieldsAtTheLimitsReadAsByTheGeneralRule) {
+  constexpr std::string_view SIGNS[] = {"", "-", "+"};
+  constexpr std::string_view LETTERS[] = {"E", "e", "D", "d"};
+  constexpr std::string_view EXPONENTS[] = {
+      "", "0", "7", "09", "15", "22", "23", "29", "30", "022", "023", "0007"};
+  constexpr char FILLS[] = {'9', '1', '0'};
+  constexpr std::string_view ENDS[] = {","sv, "\r\n"sv, " ,"sv, " "sv};
+  ShortCutTally tally;
+  std::string bytes;
+  int field = 0;
+  auto check = [&] {
+    bytes += ROOM_BEHIND;
+    ASSERT_TRUE(plainNumbersAgree(bytes, tally));
+    bytes.clear();
+  };
+  for (std::string_view sign : SIGNS) {
+    for (int whole = 0; whole <= 8; ++whole) {
+      // -1: no point.
+      for (int fraction = -1; fraction <= 8; ++fraction) {
+        for (std::string_view letter : LETTERS) {
+          for (std::string_view exponentSign : SIGNS) {
+            for (std::string_view exponent : EXPONENTS) {
+              for (char fill : FILLS) {
+                std::string mantissa;
+                const int digits = whole + (fraction < 0 ? 0 : fraction);
+                for (int d = 0; d < digits; ++d) {
+                  mantissa += fill == '1' && d != 0 ? '0' : fill;
+                }
+                if (fraction >= 0) {
+                  mantissa.insert(static_cast<std::size_t>(whole), ".");
+                }
+                bytes += std::string(sign) + mantissa + std::string(letter) +
+                         std::string(exponentSign) + std::string(exponent) +
+                         std::string(ENDS[field++ % std::size(ENDS)]);
+                if (bytes.size() > 60000) check();
+              }
+            }
+          }
+        }
+      }
+    }
+  }
+  check();
+  // Every shape once (9 * 10 * 3 * 4 * 12 * 3 * 3); a good share of them
+  // taken, and many left to the rule.
+  EXPECT_GE(tally.fields, 116640);
+  EXPECT_GT(tally.read, 10000);
+  EXPECT_GT(tally.fields - tally.read, 50000);
+  EXPECT_EQ(tally.skipped, tally.read);
+}
+
+// A number field in exponent form around the short cut's limits: up to
+// eight digits either side of an optional point, every letter, signs or
+// none, and exponents of none to four digits that mostly put the power of
+// ten near 10^22 or 10^-22. Its value stays inside the single range: below
+// 10^8 before the exponent, and the exponent at most 30.
+std::string exponentNumber(std::mt19937_64& random) {
+  constexpr std::string_view SIGNS[] = {"", "", "-", "+"};
+  constexpr char LETTERS[] = {'E', 'e', 'D', 'd'};
+  std::string text(SIGNS[random() % std::size(SIGNS)]);
+  const int whole = static_cast<int>(random() % 9);
+  const int fraction = static_cast<int>(random() % 10) - 1;  // -1: no point
+  for (int d = 0; d < whole; ++d) {
+    text += static_cast<char>('0' + (random() % 4 == 0 ? 0 : random() % 10));
+  }
+  if (fraction >= 0) text += '.';
+  for (int d = 0; d < fraction; ++d) {
+    text += static_cast<char>('0' + (random() % 4 == 0 ? 0 : random() % 10));
+  }
+  text += LETTERS[random() % std::size(LETTERS)];
+  const int power = static_cast<int>(random() % 51) - 25;
+  int exponent = power + (fraction < 0 ? 0 : fraction);
+  if (random() % 16 == 0) exponent = -static_cast<int>(random() % 1000);
+  if (exponent > 30) exponent = 30;
+  if (exponent < 0) {
+    text += '-';
+  } else if (random() % 3 == 0) {
+    text += random() % 4 == 0 ? '-' : '+';
+  }
+  if (random() % 32 == 0) return text;  // no exponent digits
+  std::string digits = std::to_string(std::abs(exponent));
+  const std::size_t width = 1 + random() % 4;
+  if (digits.size() < width) digits.insert(0, width - digits.size(), '0');
+  return text + digits;
+}
+
+// A few million fields, a block at a time.
+TEST_F(FieldShortCut, RandomExponentFieldsReadAsByTheGeneralRule) {
+  constexpr std::string_view ENDS[] = {
+      ","sv,   ","sv,   ","sv,   ","sv,     "\r\n"sv, "\r\n"sv,
+      " "sv,   " ,"sv,  "\r"sv,  " \r\n"sv, "#,"sv,   "!,"sv,
+      "\t,"sv, "\n,"sv, ".5,"sv, "E1,"sv,   "\0,"sv};
+  std::mt19937_64 random(29);
+  ShortCutTally tally;
+  while (tally.fields < 3000000) {
+    std::string bytes;
+    while (bytes.size() < 60000) {
+      if (random() % 8 == 0) bytes.append(1 + random() % 2, ' ');
+      bytes += exponentNumber(random);
+      bytes += ENDS[random() % std::size(ENDS)];
+    }
+    bytes += ROOM_BEHIND;
+    ASSERT_TRUE(plainNumbersAgree(bytes, tally));
+  }
+  EXPECT_GT(tally.read, tally.fields / 5);
+  EXPECT_GT(tally.fields - tally.read, tally.fields / 5);
+  EXPECT_EQ(tally.skipped, tally.read);
+}
+
+// Exponent fields cut by block joins and at the end of the data, among
+// fields that stop the run, through the reader's verbs.
+TEST_F(FieldShortCut, ExponentFieldsAcrossBlockJoinsReadAsByTheGeneralRule) {
+  constexpr std::string_view FAILING[] = {"1E39"sv, "-4d38"sv, "1D400"sv,
+                                          "1.5E2%"sv, "2e1&"sv};
+  constexpr std::string_view ENDS[] = {","sv,     " ,"sv,  "\r\n"sv,
+                                       " \r\n"sv, "\r"sv,  " "sv,
+                                       "\n,"sv,   "\0,"sv, "\t,"sv};
+  std::mt19937_64 random(31);
+  int stops = 0;
+  for (int round = 0; round < 300; ++round) {
+    std::string bytes;
+    while (bytes.size() < 400) {
+      if (random() % 4 == 0) bytes.append(random() % 3, ' ');
+      bytes += random() % 40 == 0 ? std::string(FAILING[random() % 5])
+                                  : exponentNumber(random);
+      bytes += ENDS[random() % std::size(ENDS)];
+      bytes += "T";
+      bytes += random() % 2 == 0 ? "," : "\r\n";
+    }
+    // Now and then the data ends right behind a field.
+    if (round % 4 == 0) bytes += exponentNumber(random);
+    ScriptRun run;
+    ASSERT_TRUE(shortCutsAgree(bytes, "NCT", {WHOLE_BLOCKS, 1, 13}, &run));
+    ASSERT_TRUE(shortCutsAgree(bytes, "SCT", {WHOLE_BLOCKS, 7, 29}));
+    if (!run.stop.empty()) ++stops;
+  }
+  // Some rounds stop on a failing field, some read to the end.
+  EXPECT_GT(stops, 30);
+  EXPECT_LT(stops, 270);
 }
 
 }  // namespace

@@ -168,13 +168,12 @@ inline bool BlockScan::plainNumberStart(std::size_t& position) const {
   return true;
 }
 
-inline bool BlockScan::readPlainNumber(float& value) {
+inline bool BlockScan::plainMantissa(std::size_t position,
+                                     PlainNumber& number) const {
   using namespace plain_digits;
-  std::size_t position;
-  if (!plainNumberStart(position)) return false;
   const char* block = buffer_.get();
   // A sign, up to seven whole digits and a point with up to seven fraction
-  // digits, each run found in a word; the byte behind them ends the field.
+  // digits, each run found in a word.
   const char* digits = block + position;
   const bool negative = *digits == '-';
   if (negative || *digits == '+') ++digits;
@@ -206,14 +205,67 @@ inline bool BlockScan::readPlainNumber(float& value) {
     }
   }
   if (wholeDigits + fractionDigits == 0) return false;
-  std::size_t next;
-  if (!nextBehindUnquoted(static_cast<std::size_t>(digits - block), next)) {
+  number = {mantissa, -fractionDigits, negative,
+            static_cast<std::size_t>(digits - block)};
+  return true;
+}
+
+inline bool BlockScan::plainExponent(PlainNumber& number) const {
+  using namespace plain_digits;
+  constexpr int EXACT_POWER = static_cast<int>(EXACT_POWERS_OF_TEN.size()) - 1;
+  const char* block = buffer_.get();
+  const auto letter = static_cast<char>(block[number.end] | 0x20);
+  if (letter != 'e' && letter != 'd') return true;
+  // The letter, an optional sign and one to three digits in a word. The
+  // general rule reads a letter with no digits behind it as exponent 0;
+  // that rare form is left to it.
+  const char* digits = block + number.end + 1;
+  const bool negativeExponent = *digits == '-';
+  if (negativeExponent || *digits == '+') ++digits;
+  const std::uint64_t exponentWord = loadWord(digits);
+  const int exponentDigits = leadingDigits(exponentWord);
+  if (exponentDigits == 0 || exponentDigits > MAX_EXPONENT_DIGITS) {
     return false;
   }
-  // At most 14 digits, within the exact ones and never beyond the single
-  // range.
-  value =
-      static_cast<float>(plainDecimalValue(mantissa, fractionDigits, negative));
+  const auto exponent =
+      static_cast<int>(digitsValue(exponentWord, exponentDigits));
+  number.power += negativeExponent ? -exponent : exponent;
+  if (number.power < -EXACT_POWER || number.power > EXACT_POWER) return false;
+  number.end = static_cast<std::size_t>(digits + exponentDigits - block);
+  return true;
+}
+
+inline bool BlockScan::readPlainNumber(float& value) {
+  std::size_t position;
+  PlainNumber number;
+  if (!plainNumberStart(position) || !plainMantissa(position, number)) {
+    return false;
+  }
+  std::size_t next;
+  // Behind the digits, a byte that does not end the field may begin an
+  // exponent: that path is kept out of line, so that this one stays short
+  // where the read parts take it in.
+  if (!nextBehindUnquoted(number.end, next)) {
+    return readExponentNumber(number, value);
+  }
+  // At most 14 digits over at most 10^7: within the exact ones and never
+  // beyond the single range.
+  value = static_cast<float>(
+      exactDecimalValue(number.mantissa, number.power, number.negative));
+  position_ = next;
+  return true;
+}
+
+[[gnu::noinline]] inline bool BlockScan::readExponentNumber(PlainNumber number,
+                                                            float& value) {
+  if (!plainExponent(number)) return false;
+  std::size_t next;
+  if (!nextBehindUnquoted(number.end, next)) return false;
+  // At most 14 digits and a power of ten within 10^22 either way: an exact
+  // double, from 10^-22 up to below 10^36, never beyond the single range
+  // and never a single zero unless it is 0.
+  value = static_cast<float>(
+      exactDecimalValue(number.mantissa, number.power, number.negative));
   position_ = next;
   return true;
 }
@@ -223,15 +275,26 @@ inline bool BlockScan::skipPlainNumber() {
   if (!plainNumberStart(position)) return false;
   const auto length = static_cast<unsigned>(
       std::countr_zero(stopBitsFrom(numberStops_.get(), position)));
-  if (length > PLAIN_FIELD_BYTES) return false;
   // Digits, points and signs alone, sixteen at most, read as a number below
   // 10^16 whatever their order: nothing in them can stop the conversion.
   // The field holds no comma, which ends it, so the map of other bytes
   // tells.
-  const std::uint64_t field = (std::uint64_t{1} << length) - 1;
-  if ((stopBitsFrom(otherBytes_.get(), position) & field) != 0) return false;
+  const bool plainBytes = length <= PLAIN_FIELD_BYTES &&
+                          (stopBitsFrom(otherBytes_.get(), position) &
+                           ((std::uint64_t{1} << length) - 1)) == 0;
+  std::size_t end = position + length;
+  if (!plainBytes) {
+    // A number with an exponent, only in the form that readPlainNumber
+    // converts: its value lies below 10^36, so nothing in it can stop the
+    // conversion either.
+    PlainNumber number;
+    if (!plainMantissa(position, number) || !plainExponent(number)) {
+      return false;
+    }
+    end = number.end;
+  }
   std::size_t next;
-  if (!nextBehindUnquoted(position + length, next)) return false;
+  if (!nextBehindUnquoted(end, next)) return false;
   position_ = next;
   return true;
 }

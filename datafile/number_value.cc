@@ -248,7 +248,7 @@ bool plainShortDecimal(std::string_view text, double& value) {
         break;
     }
   }
-  value = plainDecimalValue(mantissa, fractionDigits, negative);
+  value = exactDecimalValue(mantissa, -fractionDigits, negative);
   return true;
 }
 

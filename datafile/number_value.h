@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <string_view>
 
@@ -12,24 +13,26 @@
 
 namespace tervix {
 
-// A plain decimal (digits with at most one point) of up to this many digits
-// is an exact double, and so is each power of ten up to 10^22: one division
-// of the two gives the correctly rounded value that the general conversion
-// gives too.
+// A decimal integer of up to this many digits is an exact double, and so is
+// each power of ten up to 10^22: one product or quotient of the two gives
+// the correctly rounded value that the general conversion gives too.
 constexpr int EXACT_DECIMAL_DIGITS = 15;
 inline constexpr std::array<double, 23> EXACT_POWERS_OF_TEN = {
     1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
     1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// numberValue of a plain decimal: `mantissa` (at most EXACT_DECIMAL_DIGITS
-// digits) over 10^fractionDigits, the sign applied last; a zero is never
-// negative.
-inline double plainDecimalValue(std::uint64_t mantissa, int fractionDigits,
+// numberValue of `mantissa` (at most EXACT_DECIMAL_DIGITS digits) times
+// 10^power, |power| at most 22: both are exact doubles, so their one product
+// or quotient is the correctly rounded value that the general conversion
+// gives too. The sign is applied last; a zero is never negative.
+inline double exactDecimalValue(std::uint64_t mantissa, int power,
                                 bool negative) {
   if (mantissa == 0) return 0.0;
-  double magnitude =
-      static_cast<double>(mantissa) /
-      EXACT_POWERS_OF_TEN[static_cast<std::size_t>(fractionDigits)];
+  const double integer = static_cast<double>(mantissa);
+  const double magnitude =
+      power <= 0
+          ? integer / EXACT_POWERS_OF_TEN[static_cast<std::size_t>(-power)]
+          : integer * EXACT_POWERS_OF_TEN[static_cast<std::size_t>(power)];
   return negative ? -magnitude : magnitude;
 }
 
