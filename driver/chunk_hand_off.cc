@@ -6,7 +6,9 @@
 namespace tervix {
 
 ChunkHandOff::ChunkHandOff(std::size_t count, std::size_t window)
-    : window_(window < 1 ? 1 : window), starts_(count), done_(count) {}
+    : window_(window < 1 ? 1 : window), starts_(count), done_(count) {
+  spares_.reserve(window_);
+}
 
 std::optional<std::size_t> ChunkHandOff::claim(std::stop_token stop) {
   std::unique_lock lock(mutex_);
@@ -56,6 +58,22 @@ ListedStretch ChunkHandOff::take(std::size_t index) {
   lock.unlock();
   changed_.notify_all();
   return stretch;
+}
+
+std::string ChunkHandOff::spareListing() {
+  std::lock_guard lock(mutex_);
+  if (spares_.empty()) return {};
+  std::string listing = std::move(spares_.back());
+  spares_.pop_back();
+  return listing;
+}
+
+void ChunkHandOff::giveBack(std::string listing) {
+  listing.clear();
+  std::lock_guard lock(mutex_);
+  // Within the reserved room: keeping a spare allocates nothing.
+  if (spares_.size() < spares_.capacity())
+    spares_.push_back(std::move(listing));
 }
 
 }  // namespace tervix

@@ -63,6 +63,13 @@ class ChunkHandOff {
   // each once, and taking one lets the workers claim another.
   ListedStretch take(std::size_t index);
 
+  // Listing memory handed back by the writer once written, for the next
+  // chunk to list into: memory already touched, so that a chunk's listing
+  // neither grows afresh nor faults its pages in again. At most `window`
+  // are kept; an empty string when none is spare.
+  std::string spareListing();
+  void giveBack(std::string listing);
+
  private:
   std::mutex mutex_;
   std::condition_variable_any changed_;
@@ -71,6 +78,7 @@ class ChunkHandOff {
   std::size_t taken_ = 0;    // chunks below this are taken
   std::vector<std::optional<ListingContext>> starts_;
   std::vector<std::optional<ListedStretch>> done_;
+  std::vector<std::string> spares_;  // reserved for `window` at the start
 };
 
 }  // namespace tervix

@@ -106,6 +106,11 @@ class ChunkPlatform final : public Platform {
   // outgrew its cap.
   bool troubled() const { return troubled_; }
   std::string takeListing() { return std::move(listing_); }
+  // Lists into memory a listing once held, emptied first.
+  void listInto(std::string memory) {
+    listing_ = std::move(memory);
+    listing_.clear();
+  }
 
   // A listing opens, prints and ends nothing.
   OpenResult openForReading(std::string_view) override { return refused(); }
@@ -422,6 +427,7 @@ void work(std::stop_token stop, const SharedRun& shared, char* look) {
     shared.handOff.publishStart(index, *start);
     ChunkPlatform source(shared.platform, shared.dataFile, shared.starts[index],
                          shared.endOf(index), LISTING_CAP);
+    source.listInto(shared.handOff.spareListing());
     shared.handOff.finish(index, listStretch(source, *start, shared.options));
   }
 }
@@ -574,6 +580,7 @@ bool listRecordsInParallel(ListingRun& run, Platform& platform,
           stopWithFailure(*failure);
         }
         run.context = std::move(stretch.left);
+        handOff.giveBack(std::move(stretch.listing));
         index += span;
         break;
       case StretchEnd::DATA_ENDED:
