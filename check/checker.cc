@@ -90,6 +90,8 @@ RecordCounts Checker::run() {
 }
 
 void Checker::passFindingsOn() {
+  // Most records have none.
+  if (pendingCount_ == 0) return;
   // A record's findings are made field by field and check by check; in the
   // order of their offsets they go on, none before those already passed on.
   auto earlier = [](const Diagnostic& a, const Diagnostic& b) {

@@ -6,6 +6,7 @@
 #ifndef TERVIX_CHECK_DATA_WINDOW_H_
 #define TERVIX_CHECK_DATA_WINDOW_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -54,6 +55,13 @@ class DataWindow : public Platform {
   }
   // The first byte still kept.
   std::uint64_t keptFrom() const { return base_; }
+  // The data's bytes kept at hand, from keptFrom() on; the bytes behind them
+  // up to keptMemoryEnd() may be read too, though they are not the data's.
+  std::string_view keptData() const {
+    return {kept_.data(), static_cast<std::size_t>(
+                              std::min(fetchedEnd(), firstEof_) - base_)};
+  }
+  const char* keptMemoryEnd() const { return kept_.data() + kept_.size(); }
   // The checker needs no byte before `offset` any more.
   void release(std::uint64_t offset);
   // Reads the rest of the file, keeping nothing, and gives the file's size

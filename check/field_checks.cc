@@ -9,6 +9,7 @@
 #include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
+#include "check/plain_field.h"
 #include "datafile/number_value.h"
 
 namespace tervix {
@@ -39,44 +40,6 @@ std::size_t plainNumberLength(std::string_view text) {
     if (k > j) i = k;
   }
   return i;
-}
-
-// True for the bytes of a request that are blanks, a plain decimal number
-// and the comma, CR or CR LF that ends it, and nothing else.
-bool isPlainField(std::string_view bytes) {
-  const char* start = bytes.data();
-  const char* end = start + bytes.size();
-  while (start != end && *start == ' ') ++start;
-  if (end - start >= 2 && end[-2] == '\r' && end[-1] == '\n') {
-    end -= 2;
-  } else if (start != end && (end[-1] == ',' || end[-1] == '\r')) {
-    end -= 1;
-  } else {
-    return false;
-  }
-  // What plainNumberLength reads, in one pass to the end.
-  auto digitsFrom = [&](const char* at) {
-    while (at != end && isDigit(*at)) ++at;
-    return at;
-  };
-  const char* at = start;
-  if (at != end && (*at == '+' || *at == '-')) ++at;
-  const char* behind = digitsFrom(at);
-  bool digits = behind != at;
-  if (behind != end && *behind == '.') {
-    at = behind + 1;
-    behind = digitsFrom(at);
-    digits = digits || behind != at;
-  }
-  if (!digits) return false;
-  if (behind == end) return true;
-  if (*behind != 'E' && *behind != 'e' && *behind != 'D' && *behind != 'd') {
-    return false;
-  }
-  at = behind + 1;
-  if (at != end && (*at == '+' || *at == '-')) ++at;
-  behind = digitsFrom(at);
-  return behind != at && behind == end;
 }
 
 std::string_view trimPassedOver(std::string_view text) {
@@ -223,18 +186,25 @@ void Checker::checkForeignRecord(const std::string& tag) {
 // The findings of the first `count` requests (the tag's aside) that come
 // from the bytes each consumed.
 void Checker::checkRequests(std::size_t count) {
+  // Most fields are plain numbers that a comma or a line end closes, their
+  // bytes at hand.
+  const std::string_view kept = window_.keptData();
+  const std::uint64_t keptFrom = window_.keptFrom();
+  const std::uint64_t keptEnd = keptFrom + kept.size();
+  const char* const limit = window_.keptMemoryEnd();
   for (std::size_t i = 1; i < count; ++i) {
-    if (requests()[i].kind == RequestKind::NUMBER) {
-      // Most fields are plain numbers that a comma or a line end closes.
-      std::string_view bytes;
-      const std::uint64_t start = requests()[i].offset;
-      if (window_.keptBytes(start, requestEnd(i), bytes) &&
-          isPlainField(bytes)) {
+    const TracedRequest& request = requests()[i];
+    if (request.kind == RequestKind::NUMBER) {
+      const std::uint64_t start = request.offset;
+      const std::uint64_t end = requestEnd(i);
+      if (start >= keptFrom && start <= end && end <= keptEnd &&
+          isPlainFieldInWords(kept.data() + (start - keptFrom),
+                              kept.data() + (end - keptFrom), limit)) {
         continue;
       }
       checkNumberField(i);
     }
-    if (requests()[i].kind == RequestKind::DEGREE_TEXT) checkDegreeText(i);
+    if (request.kind == RequestKind::DEGREE_TEXT) checkDegreeText(i);
   }
 }
 
