@@ -12,6 +12,7 @@
 #include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
+#include "check/plain_field.h"
 #include "datafile/field_reader.h"
 #include "listing/number_text.h"
 #include "platform/memory_platform.h"
@@ -39,6 +40,10 @@ void appendQuoted(std::string& message, std::string_view bytes) {
 RecordCounts Checker::run() {
   {
     FieldReader reader(window_, window_.dataHandle());
+    // The values that only go into a listing line, behind its sample label,
+    // are checked by nothing here; write parts that run stop at the label
+    // before any of them.
+    trace_.convertsListedValues = false;
     TracedRecordSource source(reader, context_, trace_);
     WriteParts writeParts(reader, context_);
     RecordRead record;
@@ -57,7 +62,13 @@ RecordCounts Checker::run() {
         for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
           reportWriteStop(writeStop, record);
         }
-        checkLineEnds(recordEnd_);
+        if (oneWholeLine_) {
+          // What checkLineEnds finds in such bytes: nothing.
+          previousByte_ = '\n';
+          lineEndsChecked_ = recordEnd_;
+        } else {
+          checkLineEnds(recordEnd_);
+        }
         passFindingsOn();
         // Whatever the command line, tervix ends here.
         if (running_.none()) return;
@@ -249,8 +260,25 @@ void Checker::countRecord(const RecordRead& record) {
   ++counts_.records[known];
 }
 
+// True when the bytes from lineEndsChecked_ to the record's end are at hand
+// and hold no CR or LF but the CR LF that ends them: checkLineSpan and
+// checkLineEnds would find nothing in them.
+bool Checker::isOneWholeLine() {
+  const std::string_view kept = window_.keptData();
+  const std::uint64_t keptFrom = window_.keptFrom();
+  if (lineEndsChecked_ < keptFrom || lineEndsChecked_ > recordStart_ ||
+      recordEnd_ < recordStart_ + 2 || recordEnd_ - keptFrom > kept.size()) {
+    return false;
+  }
+  const char* const end = kept.data() + (recordEnd_ - keptFrom);
+  if (end[-2] != '\r' || end[-1] != '\n') return false;
+  return !holdsLineEndByte(kept.data() + (lineEndsChecked_ - keptFrom), end - 2,
+                           window_.keptMemoryEnd());
+}
+
 void Checker::checkRecord(const RecordRead& record) {
   recordStart_ = fieldStart(requests().front().offset);
+  oneWholeLine_ = isOneWholeLine();
   countRecord(record);
   switch (record.kind) {
     case RecordKind::EMPTY:
@@ -263,7 +291,7 @@ void Checker::checkRecord(const RecordRead& record) {
       break;
   }
   checkRequests(requests().size());
-  checkLineSpan(record.tag);
+  if (!oneWholeLine_) checkLineSpan(record.tag);
   checkExtraFields(record.tag);
   std::visit([&](const auto& fields) { checkFields(record.tag, fields); },
              record.fields);

@@ -63,6 +63,7 @@ class Checker {
   void checkRecord(const RecordRead& record);
   void reportStop(const Failure& stop, const RecordRead& record);
   void reportWriteStop(const WriteStop& stop, const RecordRead& record);
+  bool isOneWholeLine();
   void checkLineEnds(std::uint64_t end);
   void checkLineEndsIn(std::string_view piece);
   void passFindingsOn();
@@ -110,6 +111,9 @@ class Checker {
   std::vector<Diagnostic> pending_;
   std::size_t pendingCount_ = 0;
   std::uint64_t lineEndsChecked_ = 0;
+  // The current record and the bytes before it not yet looked at for line
+  // ends are one line ended by CR LF, with no other CR or LF.
+  bool oneWholeLine_ = false;
   char previousByte_ = 0;
   FieldTrace trace_;
   ListingContext context_;

@@ -42,6 +42,17 @@ std::size_t plainNumberLength(std::string_view text) {
   return i;
 }
 
+// The value the reader gives a number field: the one it traced, or, for a
+// field it passed over unconverted, whose bytes are digits, points and signs
+// alone, that of those bytes, worked out as the reader works it out.
+float numberRead(const TracedRequest& request, std::string_view text) {
+  if (request.converted) return request.number;
+  float value = 0.0f;
+  // Such a text cannot stop its conversion.
+  stopOf([&] { value = static_cast<float>(numberValue(text, request.site)); });
+  return value == 0.0f ? 0.0f : value;
+}
+
 std::string_view trimPassedOver(std::string_view text) {
   auto passed = [](char c) { return c == ' ' || c == '\t' || c == '\n'; };
   while (!text.empty() && passed(text.front())) text.remove_prefix(1);
@@ -215,7 +226,7 @@ void Checker::checkNumberField(std::size_t i) {
   std::string raw = numberFieldText(i);
   std::string_view text = trimPassedOver(raw);
   std::string name(fieldName(request.site));
-  std::string value = compactText(request.number);
+  std::string value = compactText(numberRead(request, raw));
   std::size_t plain = plainNumberLength(text);
   if (text.empty()) {
     add(start, DiagnosticId::NOT_A_NUMBER,
@@ -235,7 +246,7 @@ void Checker::checkNumberField(std::size_t i) {
         "the " + name + " " + quoted(text) + " ends in the type mark " +
             std::string(1, text.back()) + ": tervix drops the mark and reads " +
             value);
-  } else if (plain == 0 && request.number == 0.0f) {
+  } else if (plain == 0 && numberRead(request, raw) == 0.0f) {
     add(start, DiagnosticId::NOT_A_NUMBER,
         "the " + name + " " + quoted(text) +
             " holds no number: tervix reads it as 0");

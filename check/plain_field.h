@@ -2,7 +2,8 @@
 // decimal number and the comma, CR or CR LF that ends it, and nothing else.
 // Such a field has no finding. The rule is isPlainField; most fields are
 // digits with a point, and isPlainFieldInWords answers for them a word of
-// eight bytes at a time, leaving the rest to the rule.
+// eight bytes at a time, leaving the rest to the rule. So does
+// holdsLineEndByte, for the bytes of a record that has no line end inside.
 #ifndef TERVIX_CHECK_PLAIN_FIELD_H_
 #define TERVIX_CHECK_PLAIN_FIELD_H_
 
@@ -80,7 +81,31 @@ inline std::uint64_t firstBytes(std::size_t count) {
                     : HIGH_BITS & ((std::uint64_t{1} << (8 * count)) - 1);
 }
 
+// The high bit of each byte of the word that is zero.
+inline std::uint64_t zeros(std::uint64_t word) {
+  return ~(((word & LOW_SEVEN) + LOW_SEVEN) | word) & HIGH_BITS;
+}
+
 }  // namespace plain_field
+
+// True when a CR or an LF stands between `start` and `end`, where the bytes
+// up to `limit` may be read.
+inline bool holdsLineEndByte(const char* start, const char* end,
+                             const char* limit) {
+  using namespace plain_field;
+  const char* at = start;
+  for (; limit - at >= 8 && at < end; at += 8) {
+    const std::uint64_t word = loadWord(at);
+    const std::uint64_t marks =
+        (zeros(word ^ (EACH_BYTE * '\r')) | zeros(word ^ (EACH_BYTE * '\n'))) &
+        firstBytes(static_cast<std::size_t>(end - at));
+    if (marks != 0) return true;
+  }
+  for (; at < end; ++at) {
+    if (*at == '\r' || *at == '\n') return true;
+  }
+  return false;
+}
 
 // isPlainField of the bytes from `start` to `end`, where the bytes up to
 // `limit` may be read: a field of a sign, then at most sixteen digits with

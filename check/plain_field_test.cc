@@ -78,5 +78,27 @@ TEST(PlainFieldWordsTest, AgreeWithTheRuleOnEveryShortField) {
   }
 }
 
+// A CR or an LF at each place of a record, with and without room behind.
+TEST(LineEndByteTest, FoundWhereverItStands) {
+  for (std::size_t size = 0; size <= 40; ++size) {
+    for (std::size_t at = 0; at <= size; ++at) {
+      for (char lineEnd : {'\r', '\n', '\0'}) {
+        std::string bytes(size, '5');
+        if (at < size) bytes[at] = lineEnd;
+        const bool held = at < size && lineEnd != '\0';
+        std::string roomy = bytes + "\r\n\r\n\r\n\r\n";
+        EXPECT_EQ(holdsLineEndByte(roomy.data(), roomy.data() + size,
+                                   roomy.data() + roomy.size()),
+                  held)
+            << size << " " << at;
+        EXPECT_EQ(holdsLineEndByte(bytes.data(), bytes.data() + size,
+                                   bytes.data() + size),
+                  held)
+            << size << " " << at;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tervix
