@@ -59,8 +59,12 @@ RecordCounts Checker::run() {
         if (window_.endlessNulsAt() != UINT64_MAX) return;
         recordEnd_ = reader.bytesConsumed();
         checkRecord(record);
-        for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
-          reportWriteStop(writeStop, record);
+        // An empty or a foreign tag has no write part.
+        if (record.kind != RecordKind::EMPTY &&
+            record.kind != RecordKind::FOREIGN) {
+          for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
+            reportWriteStop(writeStop, record);
+          }
         }
         if (oneWholeLine_) {
           // What checkLineEnds finds in such bytes: nothing.
@@ -100,9 +104,7 @@ RecordCounts Checker::run() {
   return counts_;
 }
 
-void Checker::passFindingsOn() {
-  // Most records have none.
-  if (pendingCount_ == 0) return;
+void Checker::passPendingFindingsOn() {
   // A record's findings are made field by field and check by check; in the
   // order of their offsets they go on, none before those already passed on.
   auto earlier = [](const Diagnostic& a, const Diagnostic& b) {
@@ -415,6 +417,13 @@ void Checker::checkLineEndsIn(std::string_view piece) {
   if (piece.empty()) return;
   const char* const start = piece.data();
   const char* const end = start + piece.size();
+  // A short piece, mostly a record's few bytes, is looked at without a call.
+  constexpr std::size_t SHORT_PIECE = 16;
+  if (piece.size() < SHORT_PIECE && std::find(start, end, '\n') == end) {
+    previousByte_ = piece.back();
+    lineEndsChecked_ += piece.size();
+    return;
+  }
   for (const char* at = start;
        (at = static_cast<const char*>(std::memchr(
             at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;

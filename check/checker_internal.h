@@ -66,7 +66,11 @@ class Checker {
   bool isOneWholeLine();
   void checkLineEnds(std::uint64_t end);
   void checkLineEndsIn(std::string_view piece);
-  void passFindingsOn();
+  // Inline: most records have no finding.
+  void passFindingsOn() {
+    if (pendingCount_ != 0) passPendingFindingsOn();
+  }
+  void passPendingFindingsOn();
   void checkEndOfFileCharacter();
 
   // field_checks.cc

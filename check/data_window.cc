@@ -49,7 +49,7 @@ char DataWindow::byteAtSlowly(std::uint64_t offset) {
   return kept_[offset - base_];
 }
 
-bool DataWindow::inData(std::uint64_t offset) {
+bool DataWindow::inDataSlowly(std::uint64_t offset) {
   while (offset < firstEof_ && offset >= fetchedEnd()) {
     if (!fetch()) return false;
   }
@@ -100,18 +100,9 @@ DataWindow::Position DataWindow::positionAt(std::uint64_t offset) {
   return {lines + 1, offset - lineStart + 1};
 }
 
-void DataWindow::release(std::uint64_t offset) {
-  // Never what the reader has still to take.
-  offset = std::min(offset, fetchedEnd());
-  if (!readerDone_) offset = std::min(offset, readerPosition_);
-  if (offset <= released_) return;
-  released_ = offset;
-  if (offset <= base_) return;
-  std::size_t dropped = static_cast<std::size_t>(offset - base_);
-  // Dropped in large pieces, so that each byte is moved a few times at most.
-  if (dropped < FETCH_SIZE || dropped < kept_.size() / 2) return;
+void DataWindow::drop(std::uint64_t offset) {
   markLinesTo(offset);
-  kept_.erase(0, dropped);
+  kept_.erase(0, static_cast<std::size_t>(offset - base_));
   base_ = offset;
 }
 
