@@ -118,6 +118,9 @@ class Checker {
   // The current record and the bytes before it not yet looked at for line
   // ends are one line ended by CR LF, with no other CR or LF.
   bool oneWholeLine_ = false;
+  // The last unknown tag on a line of its own, and its finding's message.
+  std::string lastForeignTag_;
+  std::string lastForeignMessage_;
   char previousByte_ = 0;
   FieldTrace trace_;
   ListingContext context_;

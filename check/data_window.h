@@ -130,6 +130,8 @@ class DataWindow : public Platform {
   // Moves the mark on to `offset` (kept, or at the kept bytes' end),
   // counting the lines of the data between.
   void markLinesTo(std::uint64_t offset);
+  void countLines(std::uint64_t from, std::uint64_t to, std::uint64_t& lines,
+                  std::uint64_t& lineStart);
   std::uint64_t fetchedEnd() const { return base_ + kept_.size(); }
 
   Platform& platform_;

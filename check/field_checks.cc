@@ -176,6 +176,13 @@ void Checker::checkForeignRecord(const std::string& tag) {
                                          : DiagnosticId::FOREIGN_TAG);
   if (finding == nullptr) return;
   std::string& message = finding->message;
+  const bool runsOn = skipped.find('\n') != std::string_view::npos;
+  // Mostly the same tag again, on lines of its own: the same message.
+  const bool plain = !dropsLine && !runsOn;
+  if (plain && !lastForeignMessage_.empty() && tag == lastForeignTag_) {
+    message.assign(lastForeignMessage_);
+    return;
+  }
   message += "unknown record tag ";
   appendQuoted(message, tag);
   message += ": ";
@@ -186,11 +193,15 @@ void Checker::checkForeignRecord(const std::string& tag) {
   } else {
     message += "tervix skips the rest of the line";
   }
-  if (skipped.find('\n') != std::string_view::npos) {
+  if (runsOn) {
     message +=
         "; that line has no CR at its end, so the skip runs on to "
         "line " +
         std::to_string(lineNumber(lineStart + skipped.size()));
+  }
+  if (plain) {
+    lastForeignTag_ = tag;
+    lastForeignMessage_ = message;
   }
 }
 
