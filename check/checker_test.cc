@@ -542,6 +542,32 @@ TEST(CheckReport, ManyFindingsAreWrittenWholeInPieces) {
             "warnings, 0 notes (5000 foreign-tag)\n");
 }
 
+// Line numbers are counted on from the finding before when they can be;
+// the same line, a jump back or ahead, and a new digit all come out right.
+TEST(CheckReport, LineNumbersComeOutWhateverTheirOrder) {
+  const std::uint64_t LINES[] = {7,       7,       8,  9,      10,      10,
+                                 99,      100,     5,  999999, 1000000, 999999,
+                                 1000000, 1000001, 42, 43};
+  std::string report;
+  ReportOptions options;
+  options.maxFindings = UINT64_MAX;
+  ReportWriter writer("D.DAT", options,
+                      [&](std::string_view text) { report += text; });
+  std::string expected;
+  for (std::uint64_t line : LINES) {
+    Diagnostic finding;
+    finding.id = DiagnosticId::FOREIGN_TAG;
+    finding.message = "m";
+    finding.line = line;
+    finding.column = 3;
+    writer.take(finding);
+    expected +=
+        "D.DAT:" + std::to_string(line) + ":3: warning: m [foreign-tag]\n";
+  }
+  writer.finish(RecordCounts());
+  EXPECT_EQ(report.substr(0, expected.size()), expected);
+}
+
 TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnosticFirst) {
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
     auto id = static_cast<DiagnosticId>(i);
