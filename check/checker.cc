@@ -40,6 +40,10 @@ void appendQuoted(std::string& message, std::string_view bytes) {
 RecordCounts Checker::run() {
   {
     FieldReader reader(window_, window_.dataHandle());
+    // The values that only go into a listing line, behind its sample label,
+    // are checked by nothing here; write parts that run stop at the label
+    // before any of them.
+    trace_.convertsListedValues = false;
     TracedRecordSource source(reader, context_, trace_);
     WriteParts writeParts(reader, context_);
     RecordRead record;
@@ -55,10 +59,20 @@ RecordCounts Checker::run() {
         if (window_.endlessNulsAt() != UINT64_MAX) return;
         recordEnd_ = reader.bytesConsumed();
         checkRecord(record);
-        for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
-          reportWriteStop(writeStop, record);
+        // An empty or a foreign tag has no write part.
+        if (record.kind != RecordKind::EMPTY &&
+            record.kind != RecordKind::FOREIGN) {
+          for (const WriteStop& writeStop : writeParts.stopsOf(record)) {
+            reportWriteStop(writeStop, record);
+          }
         }
-        checkLineEnds(recordEnd_);
+        if (oneWholeLine_) {
+          // What checkLineEnds finds in such bytes: nothing.
+          previousByte_ = '\n';
+          lineEndsChecked_ = recordEnd_;
+        } else {
+          checkLineEnds(recordEnd_);
+        }
         passFindingsOn();
         // Whatever the command line, tervix ends here.
         if (running_.none()) return;
@@ -90,7 +104,7 @@ RecordCounts Checker::run() {
   return counts_;
 }
 
-void Checker::passFindingsOn() {
+void Checker::passPendingFindingsOn() {
   // A record's findings are made field by field and check by check; in the
   // order of their offsets they go on, none before those already passed on.
   auto earlier = [](const Diagnostic& a, const Diagnostic& b) {
@@ -257,6 +271,7 @@ void Checker::countRecord(const RecordRead& record) {
 
 void Checker::checkRecord(const RecordRead& record) {
   recordStart_ = fieldStart(requests().front().offset);
+  oneWholeLine_ = isOneWholeLine();
   countRecord(record);
   switch (record.kind) {
     case RecordKind::EMPTY:
@@ -269,7 +284,7 @@ void Checker::checkRecord(const RecordRead& record) {
       break;
   }
   checkRequests(requests().size());
-  checkLineSpan(record.tag);
+  if (!oneWholeLine_) checkLineSpan(record.tag);
   checkExtraFields(record.tag);
   std::visit([&](const auto& fields) { checkFields(record.tag, fields); },
              record.fields);
@@ -363,52 +378,6 @@ void Checker::reportStop(const Failure& stop, const RecordRead& record) {
           ? "the " + name + " is longer than 32767 bytes"
           : "the " + name + " of this " + tag + " record cannot be worked out";
   add(at, DiagnosticId::RUN_STOPS, why + ": " + says);
-}
-
-// Each line end in LF alone up to `end`, the data's bytes looked at once
-// each; the first is reported, with the fix, and all are counted.
-void Checker::checkLineEnds(std::uint64_t end) {
-  constexpr std::uint64_t PIECE = std::uint64_t{1} << 16;
-  std::string_view piece;
-  // A record's bytes are at hand: one piece, looked at as the loop below
-  // would look at them.
-  if (end != UINT64_MAX && lineEndsChecked_ < end &&
-      window_.keptBytes(lineEndsChecked_, end, piece)) {
-    checkLineEndsIn(piece);
-    return;
-  }
-  while (lineEndsChecked_ < end && window_.inData(lineEndsChecked_)) {
-    // Bytes of an overlong record that the window let go are not looked at.
-    lineEndsChecked_ = std::max(lineEndsChecked_, window_.keptFrom());
-    piece = window_.bytes(lineEndsChecked_,
-                          std::min(end, lineEndsChecked_ + PIECE));
-    checkLineEndsIn(piece);
-    if (end == UINT64_MAX) window_.release(lineEndsChecked_);
-  }
-}
-
-// The line ends of the bytes from lineEndsChecked_ on, which then moves on
-// behind them.
-void Checker::checkLineEndsIn(std::string_view piece) {
-  if (piece.empty()) return;
-  const char* const start = piece.data();
-  const char* const end = start + piece.size();
-  for (const char* at = start;
-       (at = static_cast<const char*>(std::memchr(
-            at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
-       ++at) {
-    char before = at > start ? at[-1] : previousByte_;
-    if (before != '\r' && counts_.lfLines++ == 0) {
-      add(lineEndsChecked_ + static_cast<std::uint64_t>(at - start),
-          DiagnosticId::LF_LINE_END,
-          "line ends in LF alone: tervix ends no field there, so a text "
-          "field runs on into the next line and a number field takes the "
-          "LF into its text; give the file CR LF line ends, as with "
-          "sed -i 's/$/\\r/' FILE");
-    }
-  }
-  previousByte_ = piece.back();
-  lineEndsChecked_ += piece.size();
 }
 
 void Checker::checkEndOfFileCharacter() {

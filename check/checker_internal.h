@@ -1,7 +1,7 @@
-// The checker's one pass over a data file, shared by its three sources: the
-// record walk and its stops (checker.cc), the findings from the bytes each
-// request consumed (field_checks.cc), and those from the values read
-// (value_checks.cc).
+// The checker's one pass over a data file, shared by its parts: the
+// record walk and its stops (checker.cc), the line ends (line_ends.cc), the
+// findings from the bytes each request consumed (field_checks.cc), and those
+// from the values read (value_checks.cc).
 #ifndef TERVIX_CHECK_CHECKER_INTERNAL_H_
 #define TERVIX_CHECK_CHECKER_INTERNAL_H_
 
@@ -63,10 +63,17 @@ class Checker {
   void checkRecord(const RecordRead& record);
   void reportStop(const Failure& stop, const RecordRead& record);
   void reportWriteStop(const WriteStop& stop, const RecordRead& record);
+  // Inline: most records have no finding.
+  void passFindingsOn() {
+    if (pendingCount_ != 0) passPendingFindingsOn();
+  }
+  void passPendingFindingsOn();
+  void checkEndOfFileCharacter();
+
+  // line_ends.cc
+  bool isOneWholeLine();
   void checkLineEnds(std::uint64_t end);
   void checkLineEndsIn(std::string_view piece);
-  void passFindingsOn();
-  void checkEndOfFileCharacter();
 
   // field_checks.cc
   void checkEmptyTag();
@@ -110,6 +117,12 @@ class Checker {
   std::vector<Diagnostic> pending_;
   std::size_t pendingCount_ = 0;
   std::uint64_t lineEndsChecked_ = 0;
+  // The current record and the bytes before it not yet looked at for line
+  // ends are one line ended by CR LF, with no other CR or LF.
+  bool oneWholeLine_ = false;
+  // The last unknown tag on a line of its own, and its finding's message.
+  std::string lastForeignTag_;
+  std::string lastForeignMessage_;
   char previousByte_ = 0;
   FieldTrace trace_;
   ListingContext context_;

@@ -366,6 +366,50 @@ const FindingCase FINDING_CASES[] = {
      "D.DAT:4:1: warning: the pole (90,190) lies within a tenth of a degree "
      "of the geographic north pole: tervix lists its longitude, 190, which "
      "means nothing there [pole-longitude-meaningless]\n"},
+    // Values that only go into a listing line are passed over unconverted
+    // where their text cannot fail; a finding still shows the value read.
+    // The line behind leaves the fields room in the reader's block.
+    {"ListedOnlyValueTextBehindNumber",
+     "LAV,0,10,20,1+2\r\n"
+     "COL,SG,3,Serra Geral\r\n",
+     "D.DAT:1:1: warning: LAV record before any orientation record and any "
+     "AMO record: tervix names its sample with block number 0 and an empty "
+     "sample identifier (\"0-\") [before-orientation]\n"
+     "D.DAT:1:13: warning: the intensity \"1+2\" is more than a number: "
+     "tervix reads only the number it begins with, 1 [text-behind-number]\n"},
+    {"ListedOnlyValueWithoutNumber",
+     "LAV,0,10,20,+\r\n"
+     "COL,SG,3,Serra Geral\r\n",
+     "D.DAT:1:1: warning: LAV record before any orientation record and any "
+     "AMO record: tervix names its sample with block number 0 and an empty "
+     "sample identifier (\"0-\") [before-orientation]\n"
+     "D.DAT:1:13: warning: the intensity \"+\" holds no number: tervix reads "
+     "it as 0 [not-a-number]\n"},
+    {"ListedOnlySusceptibility",
+     "SUS,0,.5.5\r\n"
+     "COL,SG,3,Serra Geral\r\n",
+     "D.DAT:1:1: warning: SUS record before any orientation record and any "
+     "AMO record: tervix names its sample with block number 0 and an empty "
+     "sample identifier (\"0-\") [before-orientation]\n"
+     "D.DAT:1:7: warning: the susceptibility \".5.5\" is more than a number: "
+     "tervix reads only the number it begins with, .5 [text-behind-number]\n"},
+    {"ListedOnlyAxisThird",
+     "ANI,0,1,2,3-,4,5,6,7,8,9\r\n"
+     "COL,SG,3,Serra Geral\r\n",
+     "D.DAT:1:1: warning: ANI record before any orientation record and any "
+     "AMO record: tervix names its sample with block number 0 and an empty "
+     "sample identifier (\"0-\") [before-orientation]\n"
+     "D.DAT:1:11: warning: the third number of the maximum axis \"3-\" is "
+     "more than a number: tervix reads only the number it begins with, 3 "
+     "[text-behind-number]\n"},
+    {"ListedOnlyMad",
+     "DIR,1,2,1-1,X\r\n"
+     "COL,SG,3,Serra Geral\r\n",
+     "D.DAT:1:1: warning: DIR record before any orientation record and any "
+     "AMO record: tervix names its sample with block number 0 and an empty "
+     "sample identifier (\"0-\") [before-orientation]\n"
+     "D.DAT:1:9: warning: the MAD \"1-1\" is more than a number: tervix "
+     "reads only the number it begins with, 1 [text-behind-number]\n"},
 };
 
 class Finding : public ::testing::TestWithParam<FindingCase> {};
@@ -496,6 +540,32 @@ TEST(CheckReport, ManyFindingsAreWrittenWholeInPieces) {
   EXPECT_EQ(report.substr(expected.size()),
             "D.DAT: 5000 records (5000 foreign)\nD.DAT: 0 errors, 5000 "
             "warnings, 0 notes (5000 foreign-tag)\n");
+}
+
+// Line numbers are counted on from the finding before when they can be;
+// the same line, a jump back or ahead, and a new digit all come out right.
+TEST(CheckReport, LineNumbersComeOutWhateverTheirOrder) {
+  const std::uint64_t LINES[] = {7,       7,       8,  9,      10,      10,
+                                 99,      100,     5,  999999, 1000000, 999999,
+                                 1000000, 1000001, 42, 43};
+  std::string report;
+  ReportOptions options;
+  options.maxFindings = UINT64_MAX;
+  ReportWriter writer("D.DAT", options,
+                      [&](std::string_view text) { report += text; });
+  std::string expected;
+  for (std::uint64_t line : LINES) {
+    Diagnostic finding;
+    finding.id = DiagnosticId::FOREIGN_TAG;
+    finding.message = "m";
+    finding.line = line;
+    finding.column = 3;
+    writer.take(finding);
+    expected +=
+        "D.DAT:" + std::to_string(line) + ":3: warning: m [foreign-tag]\n";
+  }
+  writer.finish(RecordCounts());
+  EXPECT_EQ(report.substr(0, expected.size()), expected);
 }
 
 TEST(DiagnosticTable, EachExampleGivesItsOwnDiagnosticFirst) {

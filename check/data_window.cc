@@ -49,7 +49,7 @@ char DataWindow::byteAtSlowly(std::uint64_t offset) {
   return kept_[offset - base_];
 }
 
-bool DataWindow::inData(std::uint64_t offset) {
+bool DataWindow::inDataSlowly(std::uint64_t offset) {
   while (offset < firstEof_ && offset >= fetchedEnd()) {
     if (!fetch()) return false;
   }
@@ -67,18 +67,38 @@ std::string_view DataWindow::bytes(std::uint64_t from, std::uint64_t to) {
   return std::string_view(kept_).substr(from - base_, to - from);
 }
 
-void DataWindow::markLinesTo(std::uint64_t offset) {
-  if (offset <= mark_) return;
-  std::string_view between = bytes(mark_, offset);
+// Counts the LFs of the data from `from` to `to` into `lines`, and moves
+// `lineStart` behind the last of them.
+void DataWindow::countLines(std::uint64_t from, std::uint64_t to,
+                            std::uint64_t& lines, std::uint64_t& lineStart) {
+  std::string_view between;
+  if (!keptBytes(from, to, between)) between = bytes(from, to);
   const char* start = between.data();
   const char* end = start + between.size();
+  // A few bytes, mostly those since the last finding, are looked at
+  // without a call.
+  constexpr std::size_t FEW = 32;
+  if (between.size() < FEW) {
+    for (const char* at = start; at != end; ++at) {
+      if (*at == '\n') {
+        ++lines;
+        lineStart = from + static_cast<std::uint64_t>(at - start) + 1;
+      }
+    }
+    return;
+  }
   for (const char* at = start;
        (at = static_cast<const char*>(std::memchr(
             at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
        ++at) {
-    ++linesBeforeMark_;
-    lineStartOfMark_ = mark_ + static_cast<std::uint64_t>(at - start) + 1;
+    ++lines;
+    lineStart = from + static_cast<std::uint64_t>(at - start) + 1;
   }
+}
+
+void DataWindow::markLinesTo(std::uint64_t offset) {
+  if (offset <= mark_) return;
+  countLines(mark_, offset, linesBeforeMark_, lineStartOfMark_);
   mark_ = offset;
 }
 
@@ -86,32 +106,14 @@ DataWindow::Position DataWindow::positionAt(std::uint64_t offset) {
   markLinesTo(released_);
   std::uint64_t lines = linesBeforeMark_;
   std::uint64_t lineStart = lineStartOfMark_;
-  if (offset > mark_) {
-    std::string_view between = bytes(mark_, offset);
-    for (const char *at = between.data(), *end = at + between.size();
-         (at = static_cast<const char*>(std::memchr(
-              at, '\n', static_cast<std::size_t>(end - at)))) != nullptr;
-         ++at) {
-      ++lines;
-      lineStart = mark_ + static_cast<std::uint64_t>(at - between.data()) + 1;
-    }
-  }
+  if (offset > mark_) countLines(mark_, offset, lines, lineStart);
   offset = std::max(offset, lineStart);
   return {lines + 1, offset - lineStart + 1};
 }
 
-void DataWindow::release(std::uint64_t offset) {
-  // Never what the reader has still to take.
-  offset = std::min(offset, fetchedEnd());
-  if (!readerDone_) offset = std::min(offset, readerPosition_);
-  if (offset <= released_) return;
-  released_ = offset;
-  if (offset <= base_) return;
-  std::size_t dropped = static_cast<std::size_t>(offset - base_);
-  // Dropped in large pieces, so that each byte is moved a few times at most.
-  if (dropped < FETCH_SIZE || dropped < kept_.size() / 2) return;
+void DataWindow::drop(std::uint64_t offset) {
   markLinesTo(offset);
-  kept_.erase(0, dropped);
+  kept_.erase(0, static_cast<std::size_t>(offset - base_));
   base_ = offset;
 }
 

@@ -6,6 +6,7 @@
 #ifndef TERVIX_CHECK_DATA_WINDOW_H_
 #define TERVIX_CHECK_DATA_WINDOW_H_
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,8 +38,11 @@ class DataWindow : public Platform {
     }
     return byteAtSlowly(offset);
   }
-  // True when `offset` lies inside the data.
-  bool inData(std::uint64_t offset);
+  // True when `offset` lies inside the data. Inline: mostly it is at hand.
+  bool inData(std::uint64_t offset) {
+    if (offset < fetchedEnd() && offset < firstEof_) return true;
+    return inDataSlowly(offset);
+  }
   // The data's bytes from `from` up to `to`, cut at the data's end and at
   // the bytes released.
   std::string_view bytes(std::uint64_t from, std::uint64_t to);
@@ -54,8 +58,28 @@ class DataWindow : public Platform {
   }
   // The first byte still kept.
   std::uint64_t keptFrom() const { return base_; }
-  // The checker needs no byte before `offset` any more.
-  void release(std::uint64_t offset);
+  // The data's bytes kept at hand, from keptFrom() on; the bytes behind them
+  // up to keptMemoryEnd() may be read too, though they are not the data's.
+  std::string_view keptData() const {
+    return {kept_.data(), static_cast<std::size_t>(
+                              std::min(fetchedEnd(), firstEof_) - base_)};
+  }
+  const char* keptMemoryEnd() const { return kept_.data() + kept_.size(); }
+  // The checker needs no byte before `offset` any more. Inline: it is told
+  // at every record, and mostly nothing is let go.
+  void release(std::uint64_t offset) {
+    // Never what the reader has still to take.
+    offset = std::min(offset, fetchedEnd());
+    if (!readerDone_) offset = std::min(offset, readerPosition_);
+    if (offset <= released_) return;
+    released_ = offset;
+    if (offset <= base_) return;
+    const auto dropped = static_cast<std::size_t>(offset - base_);
+    // Dropped in large pieces, so that each byte is moved a few times at
+    // most.
+    if (dropped < FETCH_SIZE || dropped < kept_.size() / 2) return;
+    drop(offset);
+  }
   // Reads the rest of the file, keeping nothing, and gives the file's size
   // and the offset of its first byte 26 (the size when there is none).
   struct Extent {
@@ -100,9 +124,14 @@ class DataWindow : public Platform {
   // on a failure, which is kept for the reader.
   bool fetch();
   char byteAtSlowly(std::uint64_t offset);
+  bool inDataSlowly(std::uint64_t offset);
+  // Lets the kept bytes before `offset` go.
+  void drop(std::uint64_t offset);
   // Moves the mark on to `offset` (kept, or at the kept bytes' end),
   // counting the lines of the data between.
   void markLinesTo(std::uint64_t offset);
+  void countLines(std::uint64_t from, std::uint64_t to, std::uint64_t& lines,
+                  std::uint64_t& lineStart);
   std::uint64_t fetchedEnd() const { return base_ + kept_.size(); }
 
   Platform& platform_;

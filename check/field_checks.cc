@@ -9,6 +9,7 @@
 #include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
+#include "check/plain_field.h"
 #include "datafile/number_value.h"
 
 namespace tervix {
@@ -41,42 +42,15 @@ std::size_t plainNumberLength(std::string_view text) {
   return i;
 }
 
-// True for the bytes of a request that are blanks, a plain decimal number
-// and the comma, CR or CR LF that ends it, and nothing else.
-bool isPlainField(std::string_view bytes) {
-  const char* start = bytes.data();
-  const char* end = start + bytes.size();
-  while (start != end && *start == ' ') ++start;
-  if (end - start >= 2 && end[-2] == '\r' && end[-1] == '\n') {
-    end -= 2;
-  } else if (start != end && (end[-1] == ',' || end[-1] == '\r')) {
-    end -= 1;
-  } else {
-    return false;
-  }
-  // What plainNumberLength reads, in one pass to the end.
-  auto digitsFrom = [&](const char* at) {
-    while (at != end && isDigit(*at)) ++at;
-    return at;
-  };
-  const char* at = start;
-  if (at != end && (*at == '+' || *at == '-')) ++at;
-  const char* behind = digitsFrom(at);
-  bool digits = behind != at;
-  if (behind != end && *behind == '.') {
-    at = behind + 1;
-    behind = digitsFrom(at);
-    digits = digits || behind != at;
-  }
-  if (!digits) return false;
-  if (behind == end) return true;
-  if (*behind != 'E' && *behind != 'e' && *behind != 'D' && *behind != 'd') {
-    return false;
-  }
-  at = behind + 1;
-  if (at != end && (*at == '+' || *at == '-')) ++at;
-  behind = digitsFrom(at);
-  return behind != at && behind == end;
+// The value the reader gives a number field: the one it traced, or, for a
+// field it passed over unconverted, whose bytes are digits, points and signs
+// alone, that of those bytes, worked out as the reader works it out.
+float numberRead(const TracedRequest& request, std::string_view text) {
+  if (request.converted) return request.number;
+  float value = 0.0f;
+  // Such a text cannot stop its conversion.
+  stopOf([&] { value = static_cast<float>(numberValue(text, request.site)); });
+  return value == 0.0f ? 0.0f : value;
 }
 
 std::string_view trimPassedOver(std::string_view text) {
@@ -202,6 +176,13 @@ void Checker::checkForeignRecord(const std::string& tag) {
                                          : DiagnosticId::FOREIGN_TAG);
   if (finding == nullptr) return;
   std::string& message = finding->message;
+  const bool runsOn = skipped.find('\n') != std::string_view::npos;
+  // Mostly the same tag again, on lines of its own: the same message.
+  const bool plain = !dropsLine && !runsOn;
+  if (plain && !lastForeignMessage_.empty() && tag == lastForeignTag_) {
+    message.assign(lastForeignMessage_);
+    return;
+  }
   message += "unknown record tag ";
   appendQuoted(message, tag);
   message += ": ";
@@ -212,29 +193,40 @@ void Checker::checkForeignRecord(const std::string& tag) {
   } else {
     message += "tervix skips the rest of the line";
   }
-  if (skipped.find('\n') != std::string_view::npos) {
+  if (runsOn) {
     message +=
         "; that line has no CR at its end, so the skip runs on to "
         "line " +
         std::to_string(lineNumber(lineStart + skipped.size()));
+  }
+  if (plain) {
+    lastForeignTag_ = tag;
+    lastForeignMessage_ = message;
   }
 }
 
 // The findings of the first `count` requests (the tag's aside) that come
 // from the bytes each consumed.
 void Checker::checkRequests(std::size_t count) {
+  // Most fields are plain numbers that a comma or a line end closes, their
+  // bytes at hand.
+  const std::string_view kept = window_.keptData();
+  const std::uint64_t keptFrom = window_.keptFrom();
+  const std::uint64_t keptEnd = keptFrom + kept.size();
+  const char* const limit = window_.keptMemoryEnd();
   for (std::size_t i = 1; i < count; ++i) {
-    if (requests()[i].kind == RequestKind::NUMBER) {
-      // Most fields are plain numbers that a comma or a line end closes.
-      std::string_view bytes;
-      const std::uint64_t start = requests()[i].offset;
-      if (window_.keptBytes(start, requestEnd(i), bytes) &&
-          isPlainField(bytes)) {
+    const TracedRequest& request = requests()[i];
+    if (request.kind == RequestKind::NUMBER) {
+      const std::uint64_t start = request.offset;
+      const std::uint64_t end = requestEnd(i);
+      if (start >= keptFrom && start <= end && end <= keptEnd &&
+          isPlainFieldInWords(kept.data() + (start - keptFrom),
+                              kept.data() + (end - keptFrom), limit)) {
         continue;
       }
       checkNumberField(i);
     }
-    if (requests()[i].kind == RequestKind::DEGREE_TEXT) checkDegreeText(i);
+    if (request.kind == RequestKind::DEGREE_TEXT) checkDegreeText(i);
   }
 }
 
@@ -245,7 +237,7 @@ void Checker::checkNumberField(std::size_t i) {
   std::string raw = numberFieldText(i);
   std::string_view text = trimPassedOver(raw);
   std::string name(fieldName(request.site));
-  std::string value = compactText(request.number);
+  std::string value = compactText(numberRead(request, raw));
   std::size_t plain = plainNumberLength(text);
   if (text.empty()) {
     add(start, DiagnosticId::NOT_A_NUMBER,
@@ -265,7 +257,7 @@ void Checker::checkNumberField(std::size_t i) {
         "the " + name + " " + quoted(text) + " ends in the type mark " +
             std::string(1, text.back()) + ": tervix drops the mark and reads " +
             value);
-  } else if (plain == 0 && request.number == 0.0f) {
+  } else if (plain == 0 && numberRead(request, raw) == 0.0f) {
     add(start, DiagnosticId::NOT_A_NUMBER,
         "the " + name + " " + quoted(text) +
             " holds no number: tervix reads it as 0");

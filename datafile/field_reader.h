@@ -57,6 +57,11 @@ class FieldReader {
   // text cannot fail its conversion is passed over without converting it.
   void skipNumberField(FailureSite site);
 
+  // The common number field whose text cannot fail its conversion, passed
+  // over unconverted as skipNumberField passes it; false, consuming nothing,
+  // for any other. Inline: the checker asks for its listed-only fields.
+  bool skipPlainNumberField() { return block_.skipPlainNumber(); }
+
   // The common record tag: three capital letters A to Z and the comma behind
   // them, all in the current block, consumed; the letters packed first byte
   // lowest. False, consuming nothing, for any other field, which then takes

@@ -17,7 +17,7 @@ DirectionRecord readDirectionRecord(BasicRecordSource<TRACED>& source) {
   DirectionRecord record;
   record.declination = source.number(sites::DIR_DECLINATION);
   record.inclination = source.number(sites::DIR_INCLINATION);
-  record.mad = source.number(sites::DIR_MAD);
+  record.mad = source.listedNumber(sites::DIR_MAD);
   record.trailingText.assign(source.text(sites::DIR_TEXT));
   return record;
 }

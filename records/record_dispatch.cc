@@ -43,7 +43,7 @@ void readRecord(TracedRecordSource& source, RecordRead& record) {
   record.tag.assign(tag.text());
   record.kind = tag.kind();
   KeepFields keep(record.fields);
-  readRecordFields(source, tag, keep);
+  readRecordFieldsAllShown(source, tag, keep);
 }
 
 }  // namespace tervix

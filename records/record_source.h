@@ -24,11 +24,17 @@ struct TracedRequest {
   FailureSite site;
   std::uint64_t offset;
   float number = 0.0f;  // a number field's value, once it has been read
+  // False for a number field passed over unconverted (see listedNumber),
+  // whose number is then 0.
+  bool converted = true;
 };
 
 // The requests of the records read so far, in the order they were made.
 struct FieldTrace {
   std::vector<TracedRequest> requests;
+  // Whether listedNumber works out its values. A caller that has no use for
+  // them (the checker, which has no check on them) clears it.
+  bool convertsListedValues = true;
 };
 
 // Forwards each request to the FieldReader unchanged. The traced source
@@ -65,6 +71,27 @@ class BasicRecordSource {
     float value = reader_.readNumberField(site);
     if constexpr (TRACED) trace_->requests.back().number = value;
     return value;
+  }
+
+  // A number field whose value goes only into its record's listing line,
+  // behind the line's sample label, and into no other value: read as
+  // number() does. On a traced source whose trace does not convert such
+  // values, a field whose text cannot fail is passed over unconverted,
+  // consuming what number() would consume, and reads as 0.
+  float listedNumber(FailureSite site) {
+    if constexpr (TRACED) {
+      if (!trace_->convertsListedValues) {
+        note(RequestKind::NUMBER, site);
+        if (reader_.skipPlainNumberField()) {
+          trace_->requests.back().converted = false;
+          return 0.0f;
+        }
+        float value = reader_.readNumberField(site);
+        trace_->requests.back().number = value;
+        return value;
+      }
+    }
+    return number(site);
   }
 
   // A number field whose value the caller does not need; the traced source

@@ -72,6 +72,13 @@ constexpr RecordKind kindOf(std::uint32_t packed) {
 // Whether the handler uses a zero step's values, a site's dipole
 // inclination and a mean's pole, asked once.
 struct ValuesShown {
+  struct All {};
+  explicit ValuesShown(All)
+      : site(true),
+        meanDirection(true),
+        measurement(true),
+        susceptibility(true),
+        anisotropy(true) {}
   explicit ValuesShown(const RecordHandler& handler)
       : site(handler.valuesShown(RecordKind::SITE)),
         meanDirection(handler.valuesShown(RecordKind::MEAN_DIRECTION)),
@@ -177,6 +184,12 @@ void readRecordFields(BasicRecordSource<TRACED>& source, const RecordTag& tag,
 }
 
 template <bool TRACED>
+void readRecordFieldsAllShown(BasicRecordSource<TRACED>& source,
+                              const RecordTag& tag, RecordHandler& handler) {
+  readFields(source, tag, handler, ValuesShown(ValuesShown::All{}));
+}
+
+template <bool TRACED>
 void walkRecords(BasicRecordSource<TRACED>& source, RecordHandler& handler) {
   const ValuesShown shown(handler);
   FieldReader& reader = source.reader();
@@ -191,6 +204,9 @@ template void readRecordFields(RecordSource& source, const RecordTag& tag,
                                RecordHandler& handler);
 template void readRecordFields(TracedRecordSource& source, const RecordTag& tag,
                                RecordHandler& handler);
+template void readRecordFieldsAllShown(TracedRecordSource& source,
+                                       const RecordTag& tag,
+                                       RecordHandler& handler);
 template void walkRecords(RecordSource& source, RecordHandler& handler);
 template void walkRecords(TracedRecordSource& source, RecordHandler& handler);
 

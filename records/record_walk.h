@@ -97,6 +97,12 @@ template <bool TRACED>
 void readRecordFields(BasicRecordSource<TRACED>& source, const RecordTag& tag,
                       RecordHandler& handler);
 
+// readRecordFields for a handler that shows every value (its valuesShown is
+// true for each kind), which is then not asked at each record.
+template <bool TRACED>
+void readRecordFieldsAllShown(BasicRecordSource<TRACED>& source,
+                              const RecordTag& tag, RecordHandler& handler);
+
 // Every record from the current one to the end of the data.
 template <bool TRACED>
 void walkRecords(BasicRecordSource<TRACED>& source, RecordHandler& handler);

@@ -67,7 +67,7 @@ Axis readAxis(BasicRecordSource<TRACED>& source, FailureSite first,
   Axis axis;
   axis.first = source.number(first);
   axis.second = source.number(second);
-  axis.third = source.number(third);
+  axis.third = source.listedNumber(third);
   return axis;
 }
 
@@ -96,7 +96,7 @@ MeasurementRecord readMeasurementRecord(BasicRecordSource<TRACED>& source,
   record.stepText.assign(step);
   record.declination = source.number(sites::LAV_DECLINATION);
   record.inclination = source.number(sites::LAV_INCLINATION);
-  record.intensity = source.number(sites::LAV_INTENSITY);
+  record.intensity = source.listedNumber(sites::LAV_INTENSITY);
   record.stepIsZero =
       isZeroStep(plainZero, record.stepText, sites::LAV_STEP_VALUE);
   return record;
@@ -124,7 +124,7 @@ SusceptibilityRecord readSusceptibilityRecord(BasicRecordSource<TRACED>& source,
     return record;
   }
   record.stepText.assign(step);
-  record.susceptibility = source.number(sites::SUS_SUSCEPTIBILITY);
+  record.susceptibility = source.listedNumber(sites::SUS_SUSCEPTIBILITY);
   record.stepIsZero =
       isZeroStep(plainZero, record.stepText, sites::SUS_STEP_VALUE);
   return record;
