@@ -52,34 +52,6 @@ OptionMask selectingWords(RecordKind kind) {
   return 0;
 }
 
-struct WriteRecord {
-  ListingRun& run;
-  void operator()(const std::monostate&) const {}
-  void operator()(const CollectionRecord& r) const {
-    writeCollectionRecord(run, r);
-  }
-  void operator()(const SiteRecord& r) const { writeSiteRecord(run, r); }
-  void operator()(const OrientationRecord& r) const {
-    writeOrientationRecord(run, r);
-  }
-  void operator()(const MeanDirectionRecord& r) const {
-    writeMeanDirectionRecord(run, r);
-  }
-  void operator()(const SampleRecord& r) const { writeSampleRecord(run, r); }
-  void operator()(const MeasurementRecord& r) const {
-    writeMeasurementRecord(run, r);
-  }
-  void operator()(const SusceptibilityRecord& r) const {
-    writeSusceptibilityRecord(run, r);
-  }
-  void operator()(const AnisotropyRecord& r) const {
-    writeAnisotropyRecord(run, r);
-  }
-  void operator()(const DirectionRecord& r) const {
-    writeDirectionRecord(run, r);
-  }
-};
-
 // Far from every bound a write part converts against: 32 bits for a whole
 // azimuth, the single range for the rest.
 bool isModest(float value, float bound) { return std::fabs(value) < bound; }
@@ -202,7 +174,7 @@ std::vector<WriteStop> WriteParts::stopsOf(const RecordRead& record) {
        combination = (combination - words) & words) {
     ListingRun run{reader_, *writer_, context_, options_[combination]};
     if (std::optional<Failure> failure =
-            stopOf([&] { std::visit(WriteRecord{run}, record.fields); })) {
+            stopOf([&] { writeRecord(run, record); })) {
       failures.push_back({combination, *failure});
     }
     if (combination == words) break;

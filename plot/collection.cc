@@ -5,7 +5,6 @@
 #include "plot/collection.h"
 
 #include <cstdlib>
-#include <type_traits>
 #include <utility>
 #include <variant>
 
@@ -133,33 +132,6 @@ class Grouping {
   std::size_t sites_ = 0;
   std::size_t samples_ = 0;
 };
-
-void writeRecord(ListingRun& run, const RecordRead& record) {
-  std::visit(
-      [&](const auto& fields) {
-        using Fields = std::decay_t<decltype(fields)>;
-        if constexpr (std::is_same_v<Fields, CollectionRecord>) {
-          writeCollectionRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, SiteRecord>) {
-          writeSiteRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, OrientationRecord>) {
-          writeOrientationRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, MeanDirectionRecord>) {
-          writeMeanDirectionRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, SampleRecord>) {
-          writeSampleRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, MeasurementRecord>) {
-          writeMeasurementRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, SusceptibilityRecord>) {
-          writeSusceptibilityRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, AnisotropyRecord>) {
-          writeAnisotropyRecord(run, fields);
-        } else if constexpr (std::is_same_v<Fields, DirectionRecord>) {
-          writeDirectionRecord(run, fields);
-        }
-      },
-      record.fields);
-}
 
 ReadingStop stopOf(const Failure& failure, const FieldTrace& trace,
                    const RecordRead& record, std::uint64_t consumed) {

@@ -1,6 +1,7 @@
-// One record read by the record walk into a RecordRead.
+// One record read by the record walk into a RecordRead, and written again.
 #include "records/record_dispatch.h"
 
+#include "records/listers.h"
 #include "records/record_source.h"
 
 namespace tervix {
@@ -36,6 +37,35 @@ class KeepFields final : public RecordHandler {
   RecordFields& fields_;
 };
 
+// The write part of each kind of fields.
+struct WriteFields {
+  ListingRun& run;
+  void operator()(const std::monostate&) const {}
+  void operator()(const CollectionRecord& r) const {
+    writeCollectionRecord(run, r);
+  }
+  void operator()(const SiteRecord& r) const { writeSiteRecord(run, r); }
+  void operator()(const OrientationRecord& r) const {
+    writeOrientationRecord(run, r);
+  }
+  void operator()(const MeanDirectionRecord& r) const {
+    writeMeanDirectionRecord(run, r);
+  }
+  void operator()(const SampleRecord& r) const { writeSampleRecord(run, r); }
+  void operator()(const MeasurementRecord& r) const {
+    writeMeasurementRecord(run, r);
+  }
+  void operator()(const SusceptibilityRecord& r) const {
+    writeSusceptibilityRecord(run, r);
+  }
+  void operator()(const AnisotropyRecord& r) const {
+    writeAnisotropyRecord(run, r);
+  }
+  void operator()(const DirectionRecord& r) const {
+    writeDirectionRecord(run, r);
+  }
+};
+
 }  // namespace
 
 void readRecord(TracedRecordSource& source, RecordRead& record) {
@@ -44,6 +74,10 @@ void readRecord(TracedRecordSource& source, RecordRead& record) {
   record.kind = tag.kind();
   KeepFields keep(record.fields);
   readRecordFieldsAllShown(source, tag, keep);
+}
+
+void writeRecord(ListingRun& run, const RecordRead& record) {
+  std::visit(WriteFields{run}, record.fields);
 }
 
 }  // namespace tervix

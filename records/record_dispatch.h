@@ -1,5 +1,6 @@
 // One whole record read into a value, for a program that keeps it (the
-// checker): its tag, its kind and its fields, read by the record walk.
+// checker, the plot program): its tag, its kind and its fields, read by the
+// record walk, and written again through its kind's write part.
 #ifndef TERVIX_RECORDS_RECORD_DISPATCH_H_
 #define TERVIX_RECORDS_RECORD_DISPATCH_H_
 
@@ -10,6 +11,8 @@
 #include "records/record_walk.h"
 
 namespace tervix {
+
+struct ListingRun;
 
 using TracedRecordSource = BasicRecordSource<true>;
 
@@ -35,6 +38,10 @@ struct RecordRead {
 // Stops as the read parts do, and with INPUT_PAST_END_OF_FILE when the
 // first field or a foreign record's line finds the data ended.
 void readRecord(TracedRecordSource& source, RecordRead& record);
+
+// The write part of the record's kind, on its fields as read; nothing for a
+// foreign or an empty tag. Stops as the write parts do.
+void writeRecord(ListingRun& run, const RecordRead& record);
 
 }  // namespace tervix
 
