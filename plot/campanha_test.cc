@@ -3,9 +3,7 @@
 // finds no error in it, and it has the shape its model states.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <map>
 #include <string>
 #include <vector>
@@ -19,11 +17,6 @@ namespace {
 
 const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
 const std::filesystem::path DATA = SOURCE_DIR / "examples" / "campanha.dat";
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 TEST(Campanha, TheSeededGeneratorGivesTheShippedFile) {
   ScratchDirectory directory;

@@ -5,9 +5,7 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -17,17 +15,13 @@
 #include "platform/memory_platform.h"
 #include "plot/plot_run.h"
 #include "plot/stop_report.h"
+#include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
 
 namespace tervix {
 namespace {
 
 const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 class Collected : public CollectionVisitor {
  public:

@@ -2,9 +2,7 @@
 // command line, and the ends of a run that cannot draw.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
@@ -15,11 +13,6 @@ namespace tervix {
 namespace {
 
 const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string shellQuoted(const std::string& text) {
   std::string quoted = "'";

@@ -6,9 +6,7 @@
 // mutations of it.
 #include <algorithm>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <optional>
 #include <random>
 #include <string>
@@ -24,17 +22,13 @@
 #include "platform/memory_platform.h"
 #include "records/listers.h"
 #include "records/listing_context.h"
+#include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
 
 namespace tervix {
 namespace {
 
 const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
-
-std::string readFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 std::string wordsOf(OptionMask mask) {
   std::string words;

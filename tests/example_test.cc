@@ -3,9 +3,7 @@
 // the expected one kept beside the data.
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <string>
 #include <string_view>
 
@@ -20,11 +18,6 @@ constexpr std::string_view COMMAND_TAIL =
     "examples/colecao.dat";
 
 const std::filesystem::path SOURCE_DIR = TERVIX_SOURCE_DIR;
-
-std::string readBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return std::string(std::istreambuf_iterator<char>(in), {});
-}
 
 // One argument for the shell, whatever the path holds.
 std::string shellQuoted(std::string_view text) {
@@ -68,16 +61,16 @@ TEST_F(ShippedExample, FullListingMatchesTheExpectedOneByteForByte) {
                         shellQuoted(status.string());
   ASSERT_EQ(std::system(command.c_str()), 0) << command;
 
-  EXPECT_EQ(readBytes(status), "0\n");
-  EXPECT_EQ(readBytes(console), "");
+  EXPECT_EQ(readFile(status), "0\n");
+  EXPECT_EQ(readFile(console), "");
   const std::filesystem::path listing = workingDir_ / "listagem.lst";
   ASSERT_TRUE(std::filesystem::exists(listing));
-  EXPECT_EQ(readBytes(listing),
-            readBytes(SOURCE_DIR / "examples" / "colecao.lst"));
+  EXPECT_EQ(readFile(listing),
+            readFile(SOURCE_DIR / "examples" / "colecao.lst"));
 }
 
 TEST(ShippedExampleReadme, GivesTheCommandTheTestRuns) {
-  std::string readme = readBytes(SOURCE_DIR / "examples" / "README.md");
+  std::string readme = readFile(SOURCE_DIR / "examples" / "README.md");
   std::string line = "    build/dev/tervix " + std::string(COMMAND_TAIL) + "\n";
   EXPECT_NE(readme.find(line), std::string::npos) << readme;
 }

@@ -1,10 +1,8 @@
 // Hostile data files through the built program: whatever the file holds, the
 // run ends with a complete listing or with exactly one failure report, in
 // bounded time and memory, keeping the lines written before.
-#include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
-#include <iterator>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -259,11 +257,8 @@ TEST(HostileInput, NulByteInEveryPositionOfFields) {
 // of the records before it.
 TEST(HostileInput, FailingRecordKeepsTheListingOfTheRecordsBefore) {
   ScratchDirectory directory;
-  std::ifstream example(
-      std::string(TERVIX_SOURCE_DIR) + "/examples/colecao.dat",
-      std::ios::binary);
-  std::string data((std::istreambuf_iterator<char>(example)),
-                   std::istreambuf_iterator<char>());
+  std::string data =
+      readFile(std::string(TERVIX_SOURCE_DIR) + "/examples/colecao.dat");
   ASSERT_FALSE(data.empty());
   const std::string failing = "COL,X9,1E39,T\r\n";
   std::vector<std::size_t> lineStarts = {0};

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <iterator>
 #include <poll.h>
 #include <signal.h>
 #include <sstream>
@@ -211,6 +212,11 @@ void ScratchDirectory::write(std::string_view name, std::string_view bytes,
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   }
   std::filesystem::permissions(file(name), mode);
+}
+
+std::string readFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
 std::string ScratchDirectory::read(std::string_view name) const {

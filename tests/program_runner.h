@@ -64,6 +64,9 @@ ProgramOutcome runCommand(const std::vector<std::string>& command,
 ProgramOutcome runTervix(const std::vector<std::string>& arguments,
                          const std::string& directory, int timeoutSeconds = 60);
 
+// The bytes of a file; "" when it cannot be read.
+std::string readFile(const std::filesystem::path& path);
+
 // A fresh folder under the system's temporary folder, removed with
 // everything in it at the end. Its path holds no option word.
 class ScratchDirectory {
