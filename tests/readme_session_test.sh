@@ -46,14 +46,7 @@ cleanup() {
 trap cleanup EXIT
 trap 'exit 1' INT TERM HUP
 
-failures=0
-count=0
-pass() { count=$((count + 1)); echo "ok $count - $1"; }
-fail() {
-  count=$((count + 1))
-  failures=$((failures + 1))
-  echo "not ok $count - $1"
-}
+. "$here/tap.sh"
 check() {
   local description=$1
   shift
