@@ -30,17 +30,10 @@ tervix::RunOutcome runOnce(std::string_view tail, std::string_view data,
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::size_t split = input.find('\n');
-  std::string_view options =
-      split == std::string_view::npos ? input : input.substr(0, split);
-  std::string_view bytes =
-      split == std::string_view::npos ? "" : input.substr(split + 1);
-  std::string tail = "SAIDA.LST ";
-  for (char c : options.substr(0, 64)) {
-    if (c != ' ' && c >= 33 && c < 127) tail += c;
-  }
-  tail += " DADOS.DAT";
+  const tervix::FuzzRun run = tervix::fuzzRunOf(
+      std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string& tail = run.commandTail;
+  std::string_view bytes = run.data;
   tervix::RunOutcome alone = runOnce(tail, bytes, 0, false);
   for (std::size_t chunk :
        {std::size_t{1}, 3 + bytes.size() % 29, 1 + bytes.size() / 4}) {

@@ -12,19 +12,10 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   using namespace tervix;
-  std::string_view input(reinterpret_cast<const char*>(data), size);
-  std::size_t split = input.find('\n');
-  std::string_view options =
-      split == std::string_view::npos ? input : input.substr(0, split);
-  std::string_view bytes =
-      split == std::string_view::npos ? "" : input.substr(split + 1);
-  // The output and data names are fixed, so that every input lists into a
-  // file; the option words come from the input.
-  std::string tail = "SAIDA.LST ";
-  for (char c : options.substr(0, 64)) {
-    if (c != ' ' && c >= 33 && c < 127) tail += c;
-  }
-  tail += " DADOS.DAT";
+  const FuzzRun run =
+      fuzzRunOf(std::string_view(reinterpret_cast<const char*>(data), size));
+  const std::string& tail = run.commandTail;
+  std::string_view bytes = run.data;
   MemoryPlatform platform;
   platform.files["DADOS.DAT"] = std::string(bytes);
   RunOutcome outcome = runOn(platform, tail);

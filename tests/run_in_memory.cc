@@ -51,4 +51,18 @@ std::string visible(std::string_view bytes) {
   return shown;
 }
 
+FuzzRun fuzzRunOf(std::string_view input) {
+  std::size_t split = input.find('\n');
+  std::string_view options =
+      split == std::string_view::npos ? input : input.substr(0, split);
+  FuzzRun run;
+  run.data = split == std::string_view::npos ? "" : input.substr(split + 1);
+  run.commandTail = "SAIDA.LST ";
+  for (char c : options.substr(0, 64)) {
+    if (c != ' ' && c >= 33 && c < 127) run.commandTail += c;
+  }
+  run.commandTail += " DADOS.DAT";
+  return run;
+}
+
 }  // namespace tervix

@@ -27,6 +27,16 @@ RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail);
 RunOutcome runOn(MemoryPlatform& platform, std::string_view commandTail,
                  Platform& through);
 
+// A fuzz input of the whole-run targets: its first line gives the option
+// words (bytes 33 to 126 of its first 64, blanks dropped), the rest is the
+// data file. The output and data names are fixed, so that every input lists
+// into a file.
+struct FuzzRun {
+  std::string commandTail;
+  std::string_view data;
+};
+FuzzRun fuzzRunOf(std::string_view input);
+
 // The console bytes of a failure report: the message and its address as
 // "SSSS:OOOO", between the line ends the report has.
 std::string reportText(std::string_view message, std::string_view address);
