@@ -90,23 +90,26 @@ void drawPoles(cairo_t* cr, const PoleFigure& figure,
     taken.push_back(
         {frame.x(p) - 6, frame.y(p) - 6, frame.x(p) + 6, frame.y(p) + 6});
   }
+  // A pole of the other hemisphere is shown as its antipode, open.
+  auto inHemisphere = [&](const PoleFigure::Entry& entry) {
+    return figure.north ? entry.pole.latitude >= 0.0L
+                        : entry.pole.latitude <= 0.0L;
+  };
+  auto pointOf = [&](const PoleFigure::Entry& entry) {
+    PolePosition shown =
+        inHemisphere(entry)
+            ? entry.pole
+            : PolePosition{-entry.pole.latitude, entry.pole.longitude + 180.0L};
+    return polarPoint(shown, figure.north);
+  };
   for (const PoleFigure::Entry& entry : figure.poles) {
-    bool here = figure.north ? entry.pole.latitude >= 0.0L
-                             : entry.pole.latitude <= 0.0L;
-    PolePosition shown = here ? entry.pole
-                              : PolePosition{-entry.pole.latitude,
-                                             entry.pole.longitude + 180.0L};
-    PlotPoint p = polarPoint(shown, figure.north);
-    canvas.symbol(Shape::CIRCLE, frame.x(p), frame.y(p), here, 7.0);
+    PlotPoint p = pointOf(entry);
+    canvas.symbol(Shape::CIRCLE, frame.x(p), frame.y(p), inHemisphere(entry),
+                  7.0);
   }
   canvas.font(SMALL_SIZE);
   for (const PoleFigure::Entry& entry : figure.poles) {
-    bool here = figure.north ? entry.pole.latitude >= 0.0L
-                             : entry.pole.latitude <= 0.0L;
-    PolePosition shown = here ? entry.pole
-                              : PolePosition{-entry.pole.latitude,
-                                             entry.pole.longitude + 180.0L};
-    PlotPoint p = polarPoint(shown, figure.north);
+    PlotPoint p = pointOf(entry);
     canvas.label(frame.x(p), frame.y(p), entry.label, taken);
   }
 
