@@ -35,6 +35,14 @@ void stopOnFailure(std::optional<FailureKind> failure, FailureSite site) {
 void ListingWriter::append(std::string_view bytes) {
   while (!bytes.empty()) {
     if (used_ == BLOCK_SIZE) stopOnFailure(send(), sites::LISTING_WRITE);
+    if (used_ == 0 && bytes.size() > BLOCK_SIZE) {
+      // A whole block with more behind it would be sent as soon as it was
+      // collected: it goes out from where it lies, in the same requests,
+      // with no copy. A parallel run writes each chunk's listing this way.
+      stopOnFailure(sendBytes(bytes.data(), BLOCK_SIZE), sites::LISTING_WRITE);
+      bytes.remove_prefix(BLOCK_SIZE);
+      continue;
+    }
     std::size_t count = std::min(bytes.size(), BLOCK_SIZE - used_);
     std::memcpy(buffer_.get() + used_, bytes.data(), count);
     used_ += count;
@@ -69,20 +77,25 @@ void ListingWriter::writeTemplate(float value) {
 }
 
 std::optional<FailureKind> ListingWriter::send() {
-  std::size_t done = 0;
-  std::optional<FailureKind> failure;
-  while (done < used_ && !failure) {
-    WriteResult result =
-        platform_.writeBytes(output_, buffer_.get() + done, used_ - done);
-    done += result.count;
-    // A disk that takes nothing more is full.
-    if (result.failure || result.count == 0) {
-      failure = result.failure.value_or(FailureKind::DISK_FULL);
-    }
-  }
+  std::optional<FailureKind> failure = sendBytes(buffer_.get(), used_);
   // The bytes the output took stay in it; the rest are lost with the run.
   used_ = 0;
   return failure;
+}
+
+std::optional<FailureKind> ListingWriter::sendBytes(const char* bytes,
+                                                    std::size_t size) {
+  std::size_t done = 0;
+  while (done < size) {
+    WriteResult result =
+        platform_.writeBytes(output_, bytes + done, size - done);
+    done += result.count;
+    // A disk that takes nothing more is full.
+    if (result.failure || result.count == 0) {
+      return result.failure.value_or(FailureKind::DISK_FULL);
+    }
+  }
+  return std::nullopt;
 }
 
 void ListingWriter::close() {

@@ -70,6 +70,8 @@ class ListingWriter {
   [[gnu::noinline]] void sendWhatIsDue();
   // Hands all the collected bytes to the platform; the failure, if any.
   std::optional<FailureKind> send();
+  // Hands `size` bytes to the platform, in as many requests as it needs.
+  std::optional<FailureKind> sendBytes(const char* bytes, std::size_t size);
 
   Platform& platform_;
   FileHandle output_;
