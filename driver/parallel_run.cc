@@ -34,6 +34,8 @@ constexpr unsigned MAX_WORKERS = 64;
 constexpr std::size_t LISTING_CAP = std::size_t{4} << 20;
 // How far behind a nominal chunk start a line end is looked for.
 constexpr std::size_t LINE_END_SEARCH = std::size_t{1} << 16;
+// What is read first of that search.
+constexpr std::size_t FIRST_SEARCH = 512;
 // The look back at the chunk before one, for the context it starts from,
 // goes back over that whole chunk, a piece at a time.
 constexpr std::size_t LOOK_PIECE = std::size_t{1} << 16;
@@ -212,6 +214,20 @@ std::optional<std::size_t> readFully(Platform& platform, FileHandle file,
   return done;
 }
 
+// The first position at or after `nominal` behind a CR LF in `bytes`, which
+// lie in the file from `from`.
+std::optional<std::uint64_t> lineStartBehind(std::string_view bytes,
+                                             std::uint64_t from,
+                                             std::uint64_t nominal) {
+  for (std::size_t i = 1; i < bytes.size(); ++i) {
+    const std::uint64_t behind = from + i + 1;
+    if (bytes[i - 1] == '\r' && bytes[i] == '\n' && behind >= nominal) {
+      return behind;
+    }
+  }
+  return std::nullopt;
+}
+
 // The chunks' starts: the first at 0, each other behind the first CR LF at
 // or after a multiple of the chunk size (or at the multiple itself when
 // chunks start anywhere). A multiple with no line end soon after it starts
@@ -230,16 +246,24 @@ std::vector<std::uint64_t> chunkStarts(Platform& platform, FileHandle file,
       continue;
     }
     const std::uint64_t from = nominal - std::min<std::uint64_t>(nominal, 2);
-    std::optional<std::size_t> count =
-        readFully(platform, file, from, bytes.data(), search);
-    if (!count) break;
-    for (std::size_t i = 1; i < *count; ++i) {
-      const std::uint64_t behind = from + i + 1;
-      if (bytes[i - 1] == '\r' && bytes[i] == '\n' && behind >= nominal) {
-        if (behind < size) starts.push_back(behind);
+    // A line end is most often a few bytes on: a short read finds it, and
+    // only a longer line costs the whole search. The first line end of the
+    // short read is the first of the whole search.
+    std::optional<std::uint64_t> lineStart;
+    bool readable = true;
+    for (std::size_t wanted : {std::min(FIRST_SEARCH, search), search}) {
+      std::optional<std::size_t> count =
+          readFully(platform, file, from, bytes.data(), wanted);
+      if (!count) {
+        readable = false;
         break;
       }
+      lineStart = lineStartBehind(std::string_view(bytes.data(), *count), from,
+                                  nominal);
+      if (lineStart || *count < wanted) break;
     }
+    if (!readable) break;
+    if (lineStart && *lineStart < size) starts.push_back(*lineStart);
   }
   return starts;
 }

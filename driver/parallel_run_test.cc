@@ -295,6 +295,24 @@ TEST(ParallelRun, EveryChunkOfAGeneratedCollectionIsAcceptedAsListed) {
   }
 }
 
+TEST(ParallelRun, ChunksStartBehindLinesLongerThanTheFirstLook) {
+  // A chunk starts behind the first line end at its nominal start; lines of
+  // some thousand bytes put most of those line ends beyond a short read.
+  std::string data = "COL,BR1,1,Long comments\r\n";
+  for (int i = 0; data.size() < 200000; ++i) {
+    data += "DIR,1,2," + std::to_string(i) + "," +
+            std::string(2000 + 37 * (i % 50), 'x') + "\r\n";
+  }
+  ParallelPlan plan{.workers = 3, .chunkBytes = 16384, .smallestFile = 0};
+  ParallelReport report;
+  // Compared whole, not printed: the listing is some hundred kilobytes.
+  EXPECT_TRUE(listingOf(data, &plan, &report) ==
+              listingOf(data, nullptr, nullptr));
+  // Every nominal start but perhaps the last has a line end behind it.
+  EXPECT_GE(report.chunks, data.size() / plan.chunkBytes);
+  EXPECT_EQ(report.accepted, report.chunks);
+}
+
 TEST(ParallelRun, RecordsAcrossChunkStartsAreListedAgainNotGivenUp) {
   // A quoted title holds a line end, so a chunk may start inside it; a
   // foreign tag alone on its line takes the next line with it.
