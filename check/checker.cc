@@ -107,8 +107,11 @@ RecordCounts Checker::run() {
 void Checker::passPendingFindingsOn() {
   // A record's findings are made field by field and check by check; in the
   // order of their offsets they go on, none before those already passed on.
+  // The first LF line end goes before what it causes at the same place.
   auto earlier = [](const Diagnostic& a, const Diagnostic& b) {
-    return a.offset < b.offset;
+    const bool aFirst = a.id == DiagnosticId::LF_LINE_END;
+    const bool bFirst = b.id == DiagnosticId::LF_LINE_END;
+    return a.offset < b.offset || (a.offset == b.offset && aFirst && !bFirst);
   };
   const auto end =
       pending_.begin() + static_cast<std::ptrdiff_t>(pendingCount_);
@@ -117,6 +120,9 @@ void Checker::passPendingFindingsOn() {
   }
   for (auto finding = pending_.begin(); finding != end; ++finding) {
     sink_.take(*finding);
+  }
+  if (end != pending_.begin()) {
+    passedUpTo_ = std::max(passedUpTo_, end[-1].offset);
   }
   pendingCount_ = 0;
 }

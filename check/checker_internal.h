@@ -116,6 +116,8 @@ class Checker {
   // pendingCount_; those behind are kept for their messages' room.
   std::vector<Diagnostic> pending_;
   std::size_t pendingCount_ = 0;
+  // The offset of the last finding passed on.
+  std::uint64_t passedUpTo_ = 0;
   std::uint64_t lineEndsChecked_ = 0;
   // The current record and the bytes before it not yet looked at for line
   // ends are one line ended by CR LF, with no other CR or LF.

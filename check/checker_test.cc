@@ -144,7 +144,7 @@ const FindingCase FINDING_CASES[] = {
      "D.DAT:5:12: warning: the inclination, 95, lies outside -90 to 90: "
      "tervix lists it as read [out-of-range]\n"},
     {"LfLineEnds", "COL,SG,3,Serra Geral\nCOL,SG,3,Outra\n",
-     "D.DAT:1:21: warning: line ends in LF alone: tervix ends no field "
+     "D.DAT:1:1: warning: line ends in LF alone: tervix ends no field "
      "there, so a text field runs on into the next line and a number field "
      "takes the LF into its text; give the file CR LF line ends, as with sed "
      "-i 's/$/\\r/' FILE [lf-line-end]\n"
@@ -154,13 +154,29 @@ const FindingCase FINDING_CASES[] = {
      "D.DAT:2:5: warning: unknown record tag \"SG\": tervix skips the rest of "
      "the line [foreign-tag]\n"},
     {"ForeignSkipRunsOverLfLineEnds", "XYZ,1\nCOL,A,1,B\r\nCOL,C,1,D\r\n",
-     "D.DAT:1:1: warning: unknown record tag \"XYZ\": tervix skips the rest "
-     "of the line; that line has no CR at its end, so the skip runs on to "
-     "line 2 [foreign-tag]\n"
-     "D.DAT:1:6: warning: line ends in LF alone: tervix ends no field there, "
+     "D.DAT:1:1: warning: line ends in LF alone: tervix ends no field there, "
      "so a text field runs on into the next line and a number field takes "
      "the LF into its text; give the file CR LF line ends, as with sed -i "
-     "'s/$/\\r/' FILE [lf-line-end]\n"},
+     "'s/$/\\r/' FILE [lf-line-end]\n"
+     "D.DAT:1:1: warning: unknown record tag \"XYZ\": tervix skips the rest "
+     "of the line; that line has no CR at its end, so the skip runs on to "
+     "line 2 [foreign-tag]\n"},
+    // A number field that takes the LF in is its consequence: it follows.
+    {"LfLineEndBeforeTheNumberItRunsInto",
+     "COL,SG,3,T\r\nSIT,1,2,3,760,-23,33,12,-46,43,30,-21.9,-38.5\n"
+     "COL,SG,3,T\r\n",
+     "D.DAT:2:1: warning: line ends in LF alone: tervix ends no field there, "
+     "so a text field runs on into the next line and a number field takes "
+     "the LF into its text; give the file CR LF line ends, as with sed -i "
+     "'s/$/\\r/' FILE [lf-line-end]\n"
+     "D.DAT:2:41: warning: the second ATUAL number \"-38.5\\nCOL\" is more "
+     "than a number: tervix reads only the number it begins with, -38.5 "
+     "[text-behind-number]\n"
+     "D.DAT:3:5: warning: SIT record has more fields on its line than the 12 "
+     "it reads: tervix reads \"SG\" as the first field of a new record "
+     "[extra-fields]\n"
+     "D.DAT:3:5: warning: unknown record tag \"SG\": tervix skips the rest of "
+     "the line [foreign-tag]\n"},
     {"EndOfFileCharacter",
      "COL,SG,3,T\r\n\x1a"
      "COL,X,1,T\r\n",

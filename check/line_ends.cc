@@ -66,8 +66,13 @@ void Checker::checkLineEndsIn(std::string_view piece) {
        ++at) {
     char before = at > start ? at[-1] : previousByte_;
     if (before != '\r' && counts_.lfLines++ == 0) {
-      add(lineEndsChecked_ + static_cast<std::uint64_t>(at - start),
-          DiagnosticId::LF_LINE_END,
+      // Given at the start of its line, so that it comes before what it
+      // causes there (a field that takes the LF in); never before a finding
+      // already passed on.
+      const std::uint64_t lf =
+          lineEndsChecked_ + static_cast<std::uint64_t>(at - start);
+      const std::uint64_t lineStart = lf - (window_.positionAt(lf).column - 1);
+      add(std::max(lineStart, passedUpTo_), DiagnosticId::LF_LINE_END,
           "line ends in LF alone: tervix ends no field there, so a text "
           "field runs on into the next line and a number field takes the "
           "LF into its text; give the file CR LF line ends, as with "
