@@ -303,6 +303,12 @@ std::optional<std::size_t> lastCollectionLine(std::string_view bytes,
          ++at) {
       const std::size_t position = static_cast<std::size_t>(at - data);
       if (position == 0) continue;
+      // Most hits are the O of another word (AMO): only one between a C
+      // and an L, in either case, can begin a COL tag.
+      if (position + 1 >= bytes.size() || (data[position - 1] | 0x20) != 'c' ||
+          (data[position + 1] | 0x20) != 'l') {
+        continue;
+      }
       const std::size_t before = bytes.rfind('\n', position);
       if (before == std::string_view::npos && !atLineStart) continue;
       const std::size_t start =

@@ -313,6 +313,31 @@ TEST(ParallelRun, ChunksStartBehindLinesLongerThanTheFirstLook) {
   EXPECT_EQ(report.accepted, report.chunks);
 }
 
+TEST(ParallelRun, CollectionsInAnyCaseReachTheNextChunk) {
+  // A COL record inside a chunk sets the collection the next one starts
+  // with; the look back must find it in any case and behind blanks, or the
+  // next chunk would be listed again.
+  std::string data = generated("2", "lab");
+  const char* const collections[] = {"COL,X1,1,T\r\n", "col,x2,1,T\r\n",
+                                     "  Col,X3,1,T\r\n", "cOl,X4,1,T\r\n"};
+  // Chunks longer than a piece of the look back, the COL record far from
+  // their ends: the other context records are found behind it, and only
+  // the search for a collection meets it.
+  constexpr std::size_t CHUNK = 196608;
+  std::size_t inserted = 0;
+  for (std::size_t at = CHUNK / 3; at < data.size(); at += CHUNK) {
+    at = data.find("\r\nLAV,", at) + 2;
+    data.insert(at, collections[inserted++ % 4]);
+  }
+  ParallelPlan plan{.workers = 3, .chunkBytes = CHUNK, .smallestFile = 0};
+  ParallelReport report;
+  EXPECT_TRUE(listingOf(data, &plan, &report) ==
+              listingOf(data, nullptr, nullptr));
+  EXPECT_GE(inserted, 8u);
+  EXPECT_EQ(report.accepted, report.chunks);
+  EXPECT_EQ(report.listedAgain, 0u);
+}
+
 TEST(ParallelRun, RecordsAcrossChunkStartsAreListedAgainNotGivenUp) {
   // A quoted title holds a line end, so a chunk may start inside it; a
   // foreign tag alone on its line takes the next line with it.
