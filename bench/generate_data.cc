@@ -65,9 +65,14 @@ void appendNumber(std::string& out, Random& random, long low, long high) {
 
 void line(std::string& out) { out += "\r\n"; }
 
-void writeSite(std::string& out, Random& random, int site) {
-  out += "SIT," + std::to_string(site) + ",";
-  out += std::to_string(random.between(1, 20)) + "," +
+// How a profile writes a number between low and high.
+using AppendNumber = void (*)(std::string& out, Random& random, long low,
+                              long high);
+
+// A SIT record's fields behind its site number: the three numbers, the
+// degrees, minutes and seconds of both coordinates, and the present field.
+void writeSiteFields(std::string& out, Random& random, AppendNumber number) {
+  out += ',' + std::to_string(random.between(1, 20)) + "," +
          std::to_string(random.between(1, 9)) + "," +
          std::to_string(random.between(10, 400)) + ",";
   out += std::to_string(random.between(-60, 60)) + "," +
@@ -76,10 +81,15 @@ void writeSite(std::string& out, Random& random, int site) {
   out += std::to_string(random.between(-179, 179)) + "," +
          std::to_string(random.between(0, 59)) + "," +
          std::to_string(random.between(0, 59)) + ",";
-  appendNumber(out, random, -60, 60);
+  number(out, random, -60, 60);
   out += ',';
-  appendNumber(out, random, -90, 90);
+  number(out, random, -90, 90);
   line(out);
+}
+
+void writeSite(std::string& out, Random& random, int site) {
+  out += "SIT," + std::to_string(site);
+  writeSiteFields(out, random, appendNumber);
 }
 
 void writeOrientation(std::string& out, Random& random, int block) {
@@ -100,22 +110,42 @@ void writeOrientation(std::string& out, Random& random, int block) {
   line(out);
 }
 
-void writeSample(std::string& out, Random& random, int sample) {
+// A sample's AMO record.
+void writeSampleRecord(std::string& out, Random& random, int sample,
+                       AppendNumber number) {
   out += "AMO," + std::to_string(sample) + static_cast<char>('A' + sample % 4) +
          ",";
-  appendNumber(out, random, 1, 30);
+  number(out, random, 1, 30);
   out += ',';
-  appendNumber(out, random, 0, 99);
+  number(out, random, 0, 99);
   out += random.between(0, 1) ? ",K1," : ",XXX,";
   out += random.between(0, 1) ? "M2," : "XXX,";
-  appendNumber(out, random, 0, 360);
+  number(out, random, 0, 360);
   out += ',';
-  appendNumber(out, random, -90, 90);
+  number(out, random, -90, 90);
   out += random.between(0, 1) ? ",A3," : ",XXX,";
-  appendNumber(out, random, 0, 10);
+  number(out, random, 0, 10);
   out += ',';
-  appendNumber(out, random, 0, 10);
+  number(out, random, 0, 10);
   line(out);
+}
+
+// A site's MED record, behind its blocks.
+void writeMean(std::string& out, Random& random, int site, long blocks,
+               AppendNumber number) {
+  out += "MED,";
+  number(out, random, 0, 359);
+  out += ',';
+  number(out, random, -89, 89);
+  out += ',';
+  number(out, random, 1, 20);
+  out += ",\"site " + std::to_string(site) + ", n=" + std::to_string(blocks) +
+         "\"";
+  line(out);
+}
+
+void writeSample(std::string& out, Random& random, int sample) {
+  writeSampleRecord(out, random, sample, appendNumber);
 
   static constexpr int STEPS[] = {0, 5, 10, 15, 20, 30, 40, 50, 60, 80};
   for (int step : STEPS) {
@@ -193,37 +223,7 @@ void writeMixSite(std::string& out, Random& random, int site) {
     out += std::to_string(site);
     if (form == 1 && site <= 32767) out += '%';
   }
-  out += ',' + std::to_string(random.between(1, 20)) + "," +
-         std::to_string(random.between(1, 9)) + "," +
-         std::to_string(random.between(10, 400)) + ",";
-  out += std::to_string(random.between(-60, 60)) + "," +
-         std::to_string(random.between(0, 59)) + "," +
-         std::to_string(random.between(0, 59)) + ",";
-  out += std::to_string(random.between(-179, 179)) + "," +
-         std::to_string(random.between(0, 59)) + "," +
-         std::to_string(random.between(0, 59)) + ",";
-  appendMixNumber(out, random, -60, 60);
-  out += ',';
-  appendMixNumber(out, random, -90, 90);
-  line(out);
-}
-
-void writeMixSample(std::string& out, Random& random, int sample) {
-  out += "AMO," + std::to_string(sample) + static_cast<char>('A' + sample % 4) +
-         ",";
-  appendMixNumber(out, random, 1, 30);
-  out += ',';
-  appendMixNumber(out, random, 0, 99);
-  out += random.between(0, 1) ? ",K1," : ",XXX,";
-  out += random.between(0, 1) ? "M2," : "XXX,";
-  appendMixNumber(out, random, 0, 360);
-  out += ',';
-  appendMixNumber(out, random, -90, 90);
-  out += random.between(0, 1) ? ",A3," : ",XXX,";
-  appendMixNumber(out, random, 0, 10);
-  out += ',';
-  appendMixNumber(out, random, 0, 10);
-  line(out);
+  writeSiteFields(out, random, appendMixNumber);
 }
 
 // One record of a sample's measurements: a step, a susceptibility, an
@@ -268,20 +268,12 @@ void writeMixCollectionSite(std::string& out, Random& random, int site,
   for (long b = 0; b < blocks; ++b, ++block) {
     writeOrientation(out, random, block);
     for (long s = b; s < samples; s += blocks) {
-      writeMixSample(out, random, sample++);
+      writeSampleRecord(out, random, sample++, appendMixNumber);
       const long measurements = random.between(1, 4);
       for (long m = 0; m < measurements; ++m) writeMixMeasurement(out, random);
     }
   }
-  out += "MED,";
-  appendMixNumber(out, random, 0, 359);
-  out += ',';
-  appendMixNumber(out, random, -89, 89);
-  out += ',';
-  appendMixNumber(out, random, 1, 20);
-  out += ",\"site " + std::to_string(site) + ", n=" + std::to_string(blocks) +
-         "\"";
-  line(out);
+  writeMean(out, random, site, blocks, appendMixNumber);
 }
 
 }  // namespace
@@ -309,30 +301,16 @@ int main(int argc, char** argv) {
   while (written + out.size() < target) {
     if (profile == "mix") {
       writeMixCollectionSite(out, random, site, block, sample);
-      ++site;
-      if (out.size() > (1 << 20)) {
-        std::fwrite(out.data(), 1, out.size(), file);
-        written += out.size();
-        out.clear();
+    } else {
+      writeSite(out, random, site);
+      long blocks = random.between(3, 6);
+      for (long b = 0; b < blocks; ++b, ++block) {
+        writeOrientation(out, random, block);
+        long samples = random.between(1, 3);
+        for (long s = 0; s < samples; ++s) writeSample(out, random, sample++);
       }
-      continue;
+      writeMean(out, random, site, blocks, appendNumber);
     }
-    writeSite(out, random, site);
-    long blocks = random.between(3, 6);
-    for (long b = 0; b < blocks; ++b, ++block) {
-      writeOrientation(out, random, block);
-      long samples = random.between(1, 3);
-      for (long s = 0; s < samples; ++s) writeSample(out, random, sample++);
-    }
-    out += "MED,";
-    appendNumber(out, random, 0, 359);
-    out += ',';
-    appendNumber(out, random, -89, 89);
-    out += ',';
-    appendNumber(out, random, 1, 20);
-    out += ",\"site " + std::to_string(site) + ", n=" + std::to_string(blocks) +
-           "\"";
-    line(out);
     ++site;
     if (out.size() > (1 << 20)) {
       std::fwrite(out.data(), 1, out.size(), file);

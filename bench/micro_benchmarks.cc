@@ -2,6 +2,7 @@
 // fields of a realistic data file.
 #include <benchmark/benchmark.h>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/stop.h"
@@ -84,12 +85,12 @@ void BM_FieldScanning(benchmark::State& state) {
 }
 BENCHMARK(BM_FieldScanning)->Unit(benchmark::kMillisecond);
 
-// Number fields alone, as the measurement and anisotropy records hold them.
-void BM_NumberFields(benchmark::State& state) {
+// Number fields alone, lines of `fields` over and over: as the measurement
+// and anisotropy records hold them, and the same values with exponents, as
+// the mixed files write some of them.
+void BM_NumberFields(benchmark::State& state, std::string_view fields) {
   std::string data;
-  while (data.size() < (4 << 20)) {
-    data += "216.1026,-84.8,458.027,0,12.5,-3\r\n";
-  }
+  while (data.size() < (4 << 20)) data += fields;
   MemoryPlatform platform;
   StopAsValue stopsComeBack;
   platform.files["DADOS.DAT"] = data;
@@ -103,28 +104,13 @@ void BM_NumberFields(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
                           static_cast<std::int64_t>(data.size()));
 }
-BENCHMARK(BM_NumberFields)->Unit(benchmark::kMillisecond);
-
-// The same values with exponents, as the mixed files write some of them.
-void BM_ExponentNumberFields(benchmark::State& state) {
-  std::string data;
-  while (data.size() < (4 << 20)) {
-    data += "2.161026E2,-8.48e1,458027D-3,0E0,1.25d+1,-3E0\r\n";
-  }
-  MemoryPlatform platform;
-  StopAsValue stopsComeBack;
-  platform.files["DADOS.DAT"] = data;
-  for (auto _ : state) {
-    FieldReader reader(platform, platform.openForReading("DADOS.DAT").handle);
-    while (!reader.atEndOfData(SITE)) {
-      benchmark::DoNotOptimize(reader.readNumberField(SITE));
-    }
-    reader.close();
-  }
-  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
-                          static_cast<std::int64_t>(data.size()));
-}
-BENCHMARK(BM_ExponentNumberFields)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_NumberFields, Plain,
+                  std::string_view("216.1026,-84.8,458.027,0,12.5,-3\r\n"))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(
+    BM_NumberFields, Exponents,
+    std::string_view("2.161026E2,-8.48e1,458027D-3,0E0,1.25d+1,-3E0\r\n"))
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace tervix

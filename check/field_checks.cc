@@ -6,6 +6,7 @@
 #include <cstring>
 #include <string>
 
+#include "base/ascii.h"
 #include "base/stop.h"
 #include "check/checker_internal.h"
 #include "check/field_names.h"
@@ -90,7 +91,7 @@ void Checker::checkQuoteSpan(std::size_t within, std::uint64_t lineEnd) {
        ++at) {
     std::string tag;
     for (char c : text.substr(at + 1, 3)) {
-      tag += c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      tag += asciiUpper(c);
     }
     auto known = std::find(KNOWN_TAGS.begin(), KNOWN_TAGS.end(), tag);
     if (known != KNOWN_TAGS.end() && open + at + 4 <= last) {

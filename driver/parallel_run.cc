@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/ascii.h"
 #include "base/stop.h"
 #include "datafile/field_reader.h"
 #include "driver/chunk_hand_off.h"
@@ -275,11 +276,8 @@ int contextKind(std::string_view line) {
   std::size_t at = 0;
   while (at < line.size() && line[at] == ' ') ++at;
   if (line.size() - at < 3) return -1;
-  auto capital = [&](std::size_t i) {
-    char c = line[at + i];
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-  };
-  const char tag[3] = {capital(0), capital(1), capital(2)};
+  const char tag[3] = {asciiUpper(line[at]), asciiUpper(line[at + 1]),
+                       asciiUpper(line[at + 2])};
   const std::string_view t(tag, 3);
   if (t == "COL") return 0;
   if (t == "SIT") return 1;

@@ -16,6 +16,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "base/ascii.h"
+
 extern char** environ;
 
 namespace tervix {
@@ -169,9 +171,7 @@ namespace {
 // turn on a record kind in every command that names a file in it.
 bool holdsOptionWord(std::string path) {
   path = std::filesystem::path(path).filename().string();
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : path) c = asciiUpper(c);
   for (std::string_view word :
        {"SIT", "BLO", "CIL", "MED", "POL", "AMO", "MRN", "SUS", "ANI", "DIR"}) {
     if (path.find(word) != std::string::npos) return true;
