@@ -103,19 +103,19 @@ TEST(ChunkHandOff, StartOfAChunkIsPassedToTheNext) {
 
 TEST(ChunkHandOff, ListingMemoryComesBackEmptyAndAtMostWindowIsKept) {
   ChunkHandOff handOff(8, 2);
-  EXPECT_EQ(handOff.spareListing().capacity(), std::string().capacity());
+  EXPECT_EQ(handOff.spareText().capacity(), std::string().capacity());
   for (int i = 0; i < 3; ++i) {
     std::string written(100000, 'x');
     handOff.giveBack(std::move(written));
   }
-  std::string first = handOff.spareListing();
-  std::string second = handOff.spareListing();
+  std::string first = handOff.spareText();
+  std::string second = handOff.spareText();
   EXPECT_TRUE(first.empty());
   EXPECT_GE(first.capacity(), 100000u);
   EXPECT_TRUE(second.empty());
   EXPECT_GE(second.capacity(), 100000u);
   // The third was not kept: the window is two.
-  EXPECT_LT(handOff.spareListing().capacity(), 100000u);
+  EXPECT_LT(handOff.spareText().capacity(), 100000u);
 }
 
 }  // namespace

@@ -29,17 +29,9 @@
 namespace tervix {
 namespace {
 
-constexpr unsigned MAX_WORKERS = 64;
 // A chunk's listing, or one listed again by the writer, may take this much
 // memory; a longer one is listed again straight into the output.
-constexpr std::size_t LISTING_CAP = std::size_t{4} << 20;
-// How far behind a nominal chunk start a line end is looked for.
-constexpr std::size_t LINE_END_SEARCH = std::size_t{1} << 16;
-// What is read first of that search.
-constexpr std::size_t FIRST_SEARCH = 512;
-// The look back at the chunk before one, for the context it starts from,
-// goes back over that whole chunk, a piece at a time.
-constexpr std::size_t LOOK_PIECE = std::size_t{1} << 16;
+constexpr std::size_t LISTING_CAP = MAX_CHUNK_BYTES;
 // How many chunks the writer lists as one when records run on behind them.
 constexpr std::size_t MAX_SPAN = 8;
 
@@ -199,207 +191,6 @@ ListedStretch listStretch(ChunkPlatform& source, const ListingContext& start,
   return stretch;
 }
 
-// Reads `size` bytes at `offset`, fewer at the end of the file; nothing when
-// the file cannot be read.
-std::optional<std::size_t> readFully(Platform& platform, FileHandle file,
-                                     std::uint64_t offset, char* buffer,
-                                     std::size_t size) {
-  std::size_t done = 0;
-  while (done < size) {
-    ReadResult read =
-        platform.readBytesAt(file, offset + done, buffer + done, size - done);
-    if (read.failure) return std::nullopt;
-    if (read.count == 0) break;
-    done += read.count;
-  }
-  return done;
-}
-
-// The first position at or after `nominal` behind a CR LF in `bytes`, which
-// lie in the file from `from`.
-std::optional<std::uint64_t> lineStartBehind(std::string_view bytes,
-                                             std::uint64_t from,
-                                             std::uint64_t nominal) {
-  for (std::size_t i = 1; i < bytes.size(); ++i) {
-    const std::uint64_t behind = from + i + 1;
-    if (bytes[i - 1] == '\r' && bytes[i] == '\n' && behind >= nominal) {
-      return behind;
-    }
-  }
-  return std::nullopt;
-}
-
-// The chunks' starts: the first at 0, each other behind the first CR LF at
-// or after a multiple of the chunk size (or at the multiple itself when
-// chunks start anywhere). A multiple with no line end soon after it starts
-// no chunk.
-std::vector<std::uint64_t> chunkStarts(Platform& platform, FileHandle file,
-                                       std::uint64_t size,
-                                       const ParallelPlan& plan) {
-  std::vector<std::uint64_t> starts{0};
-  const std::size_t chunk = std::max<std::size_t>(plan.chunkBytes, 1);
-  const std::size_t search = std::min(LINE_END_SEARCH, chunk) + 2;
-  std::vector<char> bytes(search);
-  for (std::uint64_t nominal = chunk; nominal < size; nominal += chunk) {
-    if (nominal <= starts.back()) continue;
-    if (plan.chunksAnywhere) {
-      starts.push_back(nominal);
-      continue;
-    }
-    const std::uint64_t from = nominal - std::min<std::uint64_t>(nominal, 2);
-    // A line end is most often a few bytes on: a short read finds it, and
-    // only a longer line costs the whole search. The first line end of the
-    // short read is the first of the whole search.
-    std::optional<std::uint64_t> lineStart;
-    bool readable = true;
-    for (std::size_t wanted : {std::min(FIRST_SEARCH, search), search}) {
-      std::optional<std::size_t> count =
-          readFully(platform, file, from, bytes.data(), wanted);
-      if (!count) {
-        readable = false;
-        break;
-      }
-      lineStart = lineStartBehind(std::string_view(bytes.data(), *count), from,
-                                  nominal);
-      if (lineStart || *count < wanted) break;
-    }
-    if (!readable) break;
-    if (lineStart && *lineStart < size) starts.push_back(*lineStart);
-  }
-  return starts;
-}
-
-// The tags whose records leave the context: COL, SIT, the orientations,
-// AMO; -1 for any other line. Leading blanks are passed over, as the
-// record's first field passes them.
-int contextKind(std::string_view line) {
-  std::size_t at = 0;
-  while (at < line.size() && line[at] == ' ') ++at;
-  if (line.size() - at < 3) return -1;
-  const char tag[3] = {asciiUpper(line[at]), asciiUpper(line[at + 1]),
-                       asciiUpper(line[at + 2])};
-  const std::string_view t(tag, 3);
-  if (t == "COL") return 0;
-  if (t == "SIT") return 1;
-  if (t == "BLO" || t == "BPB" || t == "CIL" || t == "BPC") return 2;
-  if (t == "AMO") return 3;
-  return -1;
-}
-
-// The start of the last whole line of `bytes` that is a COL record, found
-// from its "O"; a line cut by the start of `bytes` counts only when
-// `atLineStart`.
-std::optional<std::size_t> lastCollectionLine(std::string_view bytes,
-                                              bool atLineStart) {
-  std::optional<std::size_t> last;
-  for (char o : {'O', 'o'}) {
-    const char* data = bytes.data();
-    for (const char* at = data;
-         (at = static_cast<const char*>(std::memchr(
-              at, o, static_cast<std::size_t>(data + bytes.size() - at)))) !=
-         nullptr;
-         ++at) {
-      const std::size_t position = static_cast<std::size_t>(at - data);
-      if (position == 0) continue;
-      // Most hits are the O of another word (AMO): only one between a C
-      // and an L, in either case, can begin a COL tag.
-      if (position + 1 >= bytes.size() || (data[position - 1] | 0x20) != 'c' ||
-          (data[position + 1] | 0x20) != 'l') {
-        continue;
-      }
-      const std::size_t before = bytes.rfind('\n', position);
-      if (before == std::string_view::npos && !atLineStart) continue;
-      const std::size_t start =
-          before == std::string_view::npos ? 0 : before + 1;
-      if (contextKind(bytes.substr(start)) == 0 && (!last || start > *last)) {
-        last = start;
-      }
-    }
-  }
-  return last;
-}
-
-// The last line of each context kind in the data file from `from` to `to`,
-// in file order, each with a line end; read backwards a piece at a time
-// into `piece` (LOOK_PIECE bytes) until each kind is found. A line longer
-// than a piece is passed over. Nothing certain comes of it: it is only
-// what the chunk at `to` is assumed to start from.
-std::string contextLines(Platform& platform, FileHandle file,
-                         std::uint64_t from, std::uint64_t to, char* piece) {
-  struct Found {
-    std::uint64_t start = 0;
-    std::string line;
-    bool found = false;
-  };
-  Found kinds[4];
-  int missing = 4;
-  std::vector<std::size_t> lineStarts;
-  std::uint64_t end = to;
-  while (end > from && missing > 0) {
-    const std::uint64_t pieceStart =
-        end - std::min<std::uint64_t>(end - from, LOOK_PIECE);
-    const std::size_t size = static_cast<std::size_t>(end - pieceStart);
-    std::optional<std::size_t> count =
-        readFully(platform, file, pieceStart, piece, size);
-    if (!count || *count != size) break;
-    const std::string_view bytes(piece, size);
-    if (missing == 1 && !kinds[0].found) {
-      // Only the collection is missing, most often for the whole chunk:
-      // its "O" is rare in the data, so the lines are looked at only
-      // around one.
-      if (std::optional<std::size_t> start =
-              lastCollectionLine(bytes, pieceStart == from)) {
-        std::size_t lineEnd = bytes.find('\n', *start);
-        lineEnd = lineEnd == std::string_view::npos ? size : lineEnd + 1;
-        kinds[0] = {pieceStart + *start,
-                    std::string(bytes.substr(*start, lineEnd - *start)), true};
-        break;
-      }
-      const std::size_t first = bytes.find('\n');
-      end = pieceStart + (first == std::string_view::npos || pieceStart == from
-                              ? 0
-                              : first + 1);
-      if (pieceStart == from) break;
-      continue;
-    }
-    // The starts of the piece's lines, found forwards (memchr is quick),
-    // then taken from the last.
-    lineStarts.clear();
-    if (pieceStart == from) lineStarts.push_back(0);
-    for (const char* at = piece;
-         (at = static_cast<const char*>(std::memchr(
-              at, '\n', static_cast<std::size_t>(piece + size - 1 - at)))) !=
-         nullptr;
-         ++at) {
-      lineStarts.push_back(static_cast<std::size_t>(at + 1 - piece));
-    }
-    std::size_t lineEnd = size;
-    while (!lineStarts.empty() && missing > 0) {
-      const std::size_t start = lineStarts.back();
-      lineStarts.pop_back();
-      int kind = contextKind(bytes.substr(start, lineEnd - start));
-      if (kind >= 0 && !kinds[kind].found) {
-        kinds[kind] = {pieceStart + start,
-                       std::string(bytes.substr(start, lineEnd - start)), true};
-        --missing;
-      }
-      lineEnd = start;
-    }
-    // The line cut by the piece's start is read whole with the next piece;
-    // one longer than a piece is passed over.
-    end = pieceStart + (lineEnd == size ? 0 : lineEnd);
-  }
-  std::sort(std::begin(kinds), std::end(kinds),
-            [](const Found& a, const Found& b) { return a.start < b.start; });
-  std::string lines;
-  for (const Found& kind : kinds) {
-    if (!kind.found) continue;
-    lines += kind.line;
-    if (!lines.ends_with("\r\n")) lines += "\r\n";
-  }
-  return lines;
-}
-
 // The context `before` becomes when `lines` are read: the assumed start of
 // a chunk.
 ListingContext assumedContext(std::string_view lines,
@@ -455,7 +246,7 @@ void work(std::stop_token stop, const SharedRun& shared, char* look) {
     shared.handOff.publishStart(index, *start);
     ChunkPlatform source(shared.platform, shared.dataFile, shared.starts[index],
                          shared.endOf(index), LISTING_CAP);
-    source.listInto(shared.handOff.spareListing());
+    source.listInto(shared.handOff.spareText());
     shared.handOff.finish(index, listStretch(source, *start, shared.options));
   }
 }
@@ -502,53 +293,7 @@ void listRestAlone(ListingRun& run, Platform& platform, FileHandle dataFile,
   listWithRecordLoop(rest);
 }
 
-// The address sanitizer keeps megabytes of its own for every thread, more
-// than the memory bound of a run allows; its builds list on one thread
-// unless TERVIX_JOBS asks for more (as the tests of the parallel run do).
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = true;
-#else
-constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = false;
-#endif
-#else
-constexpr bool SANITIZER_KEEPS_THREAD_MEMORY = false;
-#endif
-
-std::optional<std::uint64_t> positiveNumber(
-    const std::optional<std::string>& text) {
-  if (!text) return std::nullopt;
-  std::uint64_t value = 0;
-  const char* end = text->data() + text->size();
-  auto [next, error] = std::from_chars(text->data(), end, value);
-  if (error != std::errc() || next != end || value == 0) return std::nullopt;
-  return value;
-}
-
 }  // namespace
-
-ParallelPlan parallelPlan(Platform& platform) {
-  ParallelPlan plan;
-  std::uint64_t workers =
-      SANITIZER_KEEPS_THREAD_MEMORY ? 1 : platform.availableCores();
-  if (std::optional<std::uint64_t> jobs =
-          positiveNumber(platform.environmentValue("TERVIX_JOBS"))) {
-    workers = *jobs;
-  }
-  plan.workers =
-      static_cast<unsigned>(std::clamp<std::uint64_t>(workers, 1, MAX_WORKERS));
-  if (std::optional<std::uint64_t> chunk =
-          positiveNumber(platform.environmentValue("TERVIX_CHUNK_BYTES"))) {
-    plan.chunkBytes =
-        static_cast<std::size_t>(std::min<std::uint64_t>(*chunk, LISTING_CAP));
-    plan.smallestFile = 0;
-  }
-  plan.chunksAnywhere = platform.environmentValue("TERVIX_CHUNK_SPLIT") ==
-                        std::optional<std::string>("ANY");
-  return plan;
-}
 
 bool listRecordsInParallel(ListingRun& run, Platform& platform,
                            FileHandle dataFile, const ParallelPlan& plan,

@@ -13,29 +13,12 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "datafile/chunk_plan.h"
 #include "platform/platform.h"
 
 namespace tervix {
 
 struct ListingRun;
-
-struct ParallelPlan {
-  // Listing threads; a plan of one lists on the one thread.
-  unsigned workers = 1;
-  // The chunk size before it is moved to the next line end.
-  std::size_t chunkBytes = std::size_t{1} << 20;
-  // Smaller data files are listed on the one thread.
-  std::uint64_t smallestFile = std::uint64_t{4} << 20;
-  // Chunks start anywhere, not only behind a line end (for tests: the
-  // result is the same, only slower).
-  bool chunksAnywhere = false;
-};
-
-// The plan the environment asks for: TERVIX_JOBS listing threads when it
-// holds a positive number, else as many as the cores the program may run
-// on. For tests, TERVIX_CHUNK_BYTES sets the chunk size and lists files of
-// any size in chunks, and TERVIX_CHUNK_SPLIT=ANY lets chunks start anywhere.
-ParallelPlan parallelPlan(Platform& platform);
 
 // What a parallel run did with its chunks.
 struct ParallelReport {
