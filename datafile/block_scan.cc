@@ -54,10 +54,11 @@ std::uint32_t numberBytes(const char* bytes) {
 
 }  // namespace
 
-BlockScan::BlockScan()
+BlockScan::BlockScan(std::uint64_t offset)
     // Zeroed once, since the stop maps are made sixteen bytes at a time,
     // beyond the end of a short block too.
     : buffer_(std::make_unique<char[]>(BLOCK_SIZE)),
+      blockStart_(offset),
       textStops_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)),
       numberStops_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)),
       otherBytes_(std::make_unique<std::uint8_t[]>(STOP_MAP_BYTES)) {}

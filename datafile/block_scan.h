@@ -19,8 +19,8 @@ class BlockScan {
   // The largest block read at once.
   static constexpr std::size_t BLOCK_SIZE = std::size_t{1} << 16;
 
-  // An empty block.
-  BlockScan();
+  // An empty block, at `offset` of the data.
+  explicit BlockScan(std::uint64_t offset = 0);
 
   // The block as the general rule reads it, byte by byte and run by run
   // from the position to the block's end.

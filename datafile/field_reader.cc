@@ -60,9 +60,11 @@ struct FieldReader::BytesInFile {
   void take() { reader.block_.advance(); }
 };
 
-FieldReader::FieldReader(Platform& platform, FileHandle file)
+FieldReader::FieldReader(Platform& platform, FileHandle file,
+                         std::uint64_t offset)
     : platform_(platform),
       file_(file),
+      block_(offset),
       text_(std::make_unique_for_overwrite<char[]>(MAX_TEXT_LENGTH)) {}
 
 FieldReader::~FieldReader() { close(); }

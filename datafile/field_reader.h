@@ -23,8 +23,9 @@ namespace tervix {
 
 class FieldReader {
  public:
-  // Reads `file` through `platform`; the reader closes it.
-  FieldReader(Platform& platform, FileHandle file);
+  // Reads `file` through `platform`; the reader closes it. The first byte
+  // read lies at `offset` of the data, where bytesConsumed() starts.
+  FieldReader(Platform& platform, FileHandle file, std::uint64_t offset = 0);
   FieldReader(const FieldReader&) = delete;
   FieldReader& operator=(const FieldReader&) = delete;
   ~FieldReader();

@@ -3,7 +3,6 @@
 #include "driver/parallel_run.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cstring>
 #include <memory>
@@ -137,18 +136,6 @@ class ChunkPlatform final : public Platform {
 // The one call of the record loop: every stretch, listed into memory or
 // into the output, is listed by it.
 void listWithRecordLoop(ListingRun& run) { listRecords(run); }
-
-bool sameContext(const ListingContext& a, const ListingContext& b) {
-  // Bit for bit: a zero's sign shows in the listing.
-  return a.collectionCode == b.collectionCode &&
-         std::bit_cast<std::uint32_t>(a.siteNumber) ==
-             std::bit_cast<std::uint32_t>(b.siteNumber) &&
-         std::bit_cast<std::uint32_t>(a.siteLatitude) ==
-             std::bit_cast<std::uint32_t>(b.siteLatitude) &&
-         std::bit_cast<std::uint32_t>(a.siteLongitude) ==
-             std::bit_cast<std::uint32_t>(b.siteLongitude) &&
-         a.blockId() == b.blockId() && a.sampleId() == b.sampleId();
-}
 
 // Lists what `source` reads, from `start`, into memory.
 ListedStretch listStretch(ChunkPlatform& source, const ListingContext& start,

@@ -2,6 +2,7 @@
 #ifndef TERVIX_RECORDS_LISTING_CONTEXT_H_
 #define TERVIX_RECORDS_LISTING_CONTEXT_H_
 
+#include <bit>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -52,6 +53,19 @@ struct ListingContext {
   std::uint64_t blockVersion_ = 1;
   std::uint64_t sampleVersion_ = 1;
 };
+
+// The same context bit for bit: a zero's sign shows in the listing. What is
+// kept only to be formed faster is left out.
+inline bool sameContext(const ListingContext& a, const ListingContext& b) {
+  return a.collectionCode == b.collectionCode &&
+         std::bit_cast<std::uint32_t>(a.siteNumber) ==
+             std::bit_cast<std::uint32_t>(b.siteNumber) &&
+         std::bit_cast<std::uint32_t>(a.siteLatitude) ==
+             std::bit_cast<std::uint32_t>(b.siteLatitude) &&
+         std::bit_cast<std::uint32_t>(a.siteLongitude) ==
+             std::bit_cast<std::uint32_t>(b.siteLongitude) &&
+         a.blockId() == b.blockId() && a.sampleId() == b.sampleId();
+}
 
 }  // namespace tervix
 
