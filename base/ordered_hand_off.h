@@ -21,7 +21,10 @@ class OrderedHandOff {
  public:
   // `count` chunks; at most `window` of them claimed and not yet taken.
   OrderedHandOff(std::size_t count, std::size_t window)
-      : window_(window < 1 ? 1 : window), starts_(count), done_(count) {
+      : count_(count),
+        window_(window < 1 ? 1 : window),
+        starts_(window_ + 1),
+        done_(window_) {
     spares_.reserve(window_);
   }
 
@@ -29,11 +32,14 @@ class OrderedHandOff {
   // are out. Nothing once every chunk is claimed or a stop is requested.
   std::optional<std::size_t> claim(std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    bool ready = changed_.wait(lock, stop, [this] {
-      return claimed_ == done_.size() || claimed_ < taken_ + window_;
+    bool ready = roomFreed_.wait(lock, stop, [this] {
+      return claimed_ == count_ || claimed_ < taken_ + window_;
     });
-    if (!ready || claimed_ == done_.size()) return std::nullopt;
-    return claimed_++;
+    if (!ready || claimed_ == count_) return std::nullopt;
+    const std::size_t index = claimed_++;
+    // Once every chunk is claimed, no claim waits any more.
+    if (claimed_ == count_) roomFreed_.notify_all();
+    return index;
   }
 
   // The state chunk `index` is assumed to start from: published by the
@@ -42,20 +48,20 @@ class OrderedHandOff {
   void publishStart(std::size_t index, const Start& start) {
     {
       std::lock_guard lock(mutex_);
-      starts_[index] = start;
+      starts_[index % starts_.size()] = start;
     }
-    changed_.notify_all();
+    startPublished_.notify_all();
   }
   std::optional<Start> startOf(std::size_t index, std::stop_token stop) {
     std::unique_lock lock(mutex_);
-    if (!changed_.wait(lock, stop,
-                       [&] { return starts_[index].has_value(); })) {
+    std::optional<Start>& slot = starts_[index % starts_.size()];
+    if (!startPublished_.wait(lock, stop, [&] { return slot.has_value(); })) {
       return std::nullopt;
     }
-    Start start = std::move(*starts_[index]);
+    Start start = std::move(*slot);
     // Only the next chunk asks for this one's start; its own copy is in
     // its result.
-    starts_[index].reset();
+    slot.reset();
     return start;
   }
 
@@ -63,20 +69,22 @@ class OrderedHandOff {
   void finish(std::size_t index, Result result) {
     {
       std::lock_guard lock(mutex_);
-      done_[index] = std::move(result);
+      done_[index % done_.size()] = std::move(result);
     }
-    changed_.notify_all();
+    resultDone_.notify_all();
   }
   // The result of chunk `index`, awaited; chunks are taken in file order,
   // each once, and taking one lets the workers claim another.
   Result take(std::size_t index) {
     std::unique_lock lock(mutex_);
-    changed_.wait(lock, [&] { return done_[index].has_value(); });
-    Result result = std::move(*done_[index]);
-    done_[index].reset();
+    std::optional<Result>& slot = done_[index % done_.size()];
+    resultDone_.wait(lock, [&] { return slot.has_value(); });
+    Result result = std::move(*slot);
+    slot.reset();
     taken_ = index + 1;
     lock.unlock();
-    changed_.notify_all();
+    // Room for one more chunk.
+    roomFreed_.notify_one();
     return result;
   }
 
@@ -100,10 +108,19 @@ class OrderedHandOff {
 
  private:
   std::mutex mutex_;
-  std::condition_variable_any changed_;
+  // Each wait has its own: a thread is woken only by what it waits for.
+  std::condition_variable_any roomFreed_;       // claims
+  std::condition_variable_any startPublished_;  // starts
+  std::condition_variable_any resultDone_;      // takes
+  std::size_t count_;
   std::size_t window_;
   std::size_t claimed_ = 0;  // chunks below this are claimed
   std::size_t taken_ = 0;    // chunks below this are taken
+  // Rings, so that memory does not grow with the number of chunks: a
+  // chunk's result takes the place of the one `window` before it, which
+  // was taken before the chunk could be claimed; its start takes that of
+  // the one `window` + 1 before it, whose reader, the chunk behind that
+  // one, was taken too.
   std::vector<std::optional<Start>> starts_;
   std::vector<std::optional<Result>> done_;
   std::vector<std::string> spares_;  // reserved for `window` at the start

@@ -37,9 +37,51 @@ void appendQuoted(std::string& message, std::string_view bytes) {
   message += '"';
 }
 
+Checker::Checker(Platform& platform, FileHandle file, FindingSink& sink,
+                 const CheckFrom& from, std::uint64_t to, bool runsOn)
+    : window_(platform, file, from.offset, from.linesBefore),
+      sink_(sink),
+      passedUpTo_(from.offset),
+      lineEndsChecked_(from.offset),
+      previousByte_(from.offset == 0 ? '\0' : '\n'),
+      context_(from.carry.context),
+      running_(from.carry.running),
+      blockIdLine_(from.carry.blockIdLine),
+      recordStart_(from.offset),
+      recordEnd_(from.offset),
+      seenSite_(from.carry.siteSeen),
+      seenOrientation_(from.carry.orientationSeen),
+      seenSample_(from.carry.sampleSeen),
+      collectionMissingReported_(from.carry.collectionMissingReported),
+      foreignSeparator_(from.carry.foreignSeparator),
+      stretch_(true),
+      runsOn_(runsOn),
+      stretchEnd_(to) {
+  // The counts that stand for the carry's facts, taken off again for the
+  // stretch's own.
+  seeded_.records[0] = from.carry.collectionRead ? 1 : 0;
+  seeded_.lfLines = from.carry.lfLineSeen ? 1 : 0;
+  counts_ = seeded_;
+}
+
+CheckCarry Checker::carry() const {
+  CheckCarry carry;
+  carry.context = context_;
+  carry.running = running_;
+  carry.blockIdLine = blockIdLine_;
+  carry.collectionRead = counts_.records[0] > 0;
+  carry.collectionMissingReported = collectionMissingReported_;
+  carry.siteSeen = seenSite_;
+  carry.orientationSeen = seenOrientation_;
+  carry.sampleSeen = seenSample_;
+  carry.lfLineSeen = counts_.lfLines > 0;
+  carry.foreignSeparator = foreignSeparator_;
+  return carry;
+}
+
 RecordCounts Checker::run() {
   {
-    FieldReader reader(window_, window_.dataHandle());
+    FieldReader reader(window_, window_.dataHandle(), window_.keptFrom());
     // The values that only go into a listing line, behind its sample label,
     // are checked by nothing here; write parts that run stop at the label
     // before any of them.
@@ -47,9 +89,24 @@ RecordCounts Checker::run() {
     TracedRecordSource source(reader, context_, trace_);
     WriteParts writeParts(reader, context_);
     RecordRead record;
-    checkSeparator();
+    // The separator is judged on the file's first block, by the check that
+    // starts there.
+    if (window_.keptFrom() == 0) checkSeparator();
     std::optional<Failure> stop = stopOf([&] {
-      while (!reader.atEndOfData(sites::RECORD_END_TEST)) {
+      for (;;) {
+        if (reader.bytesConsumed() >= stretchEnd_) {
+          if (endsStretch(reader.bytesConsumed())) {
+            end_ = CheckEnd::AT_STRETCH_END;
+            return;
+          }
+          if (!runsOn_) {
+            end_ = CheckEnd::UNSURE;
+            return;
+          }
+          // On to the end, as the whole file's check goes from here.
+          stretchEnd_ = UINT64_MAX;
+        }
+        if (reader.atEndOfData(sites::RECORD_END_TEST)) return;
         // Nothing before the record is looked at again.
         window_.release(reader.bytesConsumed());
         trace_.requests.clear();
@@ -73,12 +130,28 @@ RecordCounts Checker::run() {
         } else {
           checkLineEnds(recordEnd_);
         }
+        // A stretch's check cannot tell which bytes of a record that
+        // outgrew the window the whole file's would have let go.
+        if (stretch_ && window_.recordCut()) {
+          end_ = CheckEnd::UNSURE;
+          return;
+        }
         passFindingsOn();
+        if (stretch_ && sink_.full()) {
+          end_ = CheckEnd::UNSURE;
+          return;
+        }
         // Whatever the command line, tervix ends here.
         if (running_.none()) return;
       }
     });
+    if (end_ != CheckEnd::FINISHED) return counts_;
     if (window_.endlessNulsAt() != UINT64_MAX) {
+      // Where the run of NULs is cut depends on where the reading began.
+      if (stretch_) {
+        end_ = CheckEnd::UNSURE;
+        return counts_;
+      }
       // Whatever the reader made of the end it was given is not tervix's.
       pendingCount_ = 0;
       add(window_.endlessNulsAt(), DiagnosticId::ENDLESS_NULS,
@@ -398,6 +471,29 @@ void Checker::checkEndOfFileCharacter() {
 
 RecordCounts checkFile(Platform& platform, FileHandle file, FindingSink& sink) {
   return Checker(platform, file, sink).run();
+}
+
+bool sameCarry(const CheckCarry& a, const CheckCarry& b) {
+  return sameContext(a.context, b.context) && a.running == b.running &&
+         a.blockIdLine == b.blockIdLine &&
+         a.collectionRead == b.collectionRead &&
+         a.collectionMissingReported == b.collectionMissingReported &&
+         a.siteSeen == b.siteSeen && a.orientationSeen == b.orientationSeen &&
+         a.sampleSeen == b.sampleSeen && a.lfLineSeen == b.lfLineSeen &&
+         a.foreignSeparator == b.foreignSeparator;
+}
+
+StretchCheck checkStretch(Platform& platform, FileHandle file,
+                          FindingSink& sink, const CheckFrom& from,
+                          std::uint64_t to, bool runsOn) {
+  Checker checker(platform, file, sink, from, to, runsOn);
+  StretchCheck result;
+  result.counts = checker.run();
+  result.counts.records[0] -= from.carry.collectionRead ? 1 : 0;
+  result.counts.lfLines -= from.carry.lfLineSeen ? 1 : 0;
+  result.end = checker.end();
+  result.left = checker.carry();
+  return result;
 }
 
 namespace {

@@ -31,9 +31,15 @@ void appendQuoted(std::string& message, std::string_view bytes);
 class Checker {
  public:
   Checker(Platform& platform, FileHandle file, FindingSink& sink)
-      : window_(platform, file), sink_(sink) {}
+      : window_(platform, file, 0, 0), sink_(sink) {}
+  // A check of the stretch from `from` to `to`, not of the whole file.
+  Checker(Platform& platform, FileHandle file, FindingSink& sink,
+          const CheckFrom& from, std::uint64_t to, bool runsOn);
 
   RecordCounts run();
+  // After run(): how the check ended, and what it leaves.
+  CheckEnd end() const { return end_; }
+  CheckCarry carry() const;
 
  private:
   using Requests = std::vector<TracedRequest>;
@@ -68,6 +74,12 @@ class Checker {
     if (pendingCount_ != 0) passPendingFindingsOn();
   }
   void passPendingFindingsOn();
+  // True when the check of the stretch, with the record loop at `offset`,
+  // leaves the next stretch what a check from there would start from.
+  bool endsStretch(std::uint64_t offset) const {
+    return offset == stretchEnd_ && lineEndsChecked_ == offset &&
+           previousByte_ == '\n' && passedUpTo_ <= offset && pendingCount_ == 0;
+  }
   void checkEndOfFileCharacter();
 
   // line_ends.cc
@@ -141,6 +153,15 @@ class Checker {
   // The fields are separated by another character than the comma: what
   // follows from it is not reported.
   bool foreignSeparator_ = false;
+  // A stretch of the file, from a point behind a line end: the first record
+  // that starts at or behind stretchEnd_ is not checked.
+  bool stretch_ = false;
+  bool runsOn_ = false;
+  std::uint64_t stretchEnd_ = UINT64_MAX;
+  // What the counts were given at the start for the carry: taken off again
+  // for the counts of the stretch.
+  RecordCounts seeded_;
+  CheckEnd end_ = CheckEnd::FINISHED;
 };
 
 }  // namespace tervix

@@ -473,7 +473,7 @@ TEST(CheckReport, WarningsAloneLeaveTheStatusZero) {
 TEST(DataWindow, LinesEndAtLfAndColumnsCountBytesFromOne) {
   MemoryPlatform platform;
   platform.files["D"] = "ab\r\ncd\n\nx";
-  DataWindow window(platform, platform.openForReading("D").handle);
+  DataWindow window(platform, platform.openForReading("D").handle, 0, 0);
   struct PositionCase {
     std::uint64_t offset, line, column;
   };

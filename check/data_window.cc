@@ -7,8 +7,16 @@
 
 namespace tervix {
 
-DataWindow::DataWindow(Platform& platform, FileHandle file)
-    : platform_(platform), file_(file) {}
+DataWindow::DataWindow(Platform& platform, FileHandle file,
+                       std::uint64_t offset, std::uint64_t linesBefore)
+    : platform_(platform),
+      file_(file),
+      base_(offset),
+      readerPosition_(offset),
+      released_(offset),
+      mark_(offset),
+      linesBeforeMark_(linesBefore),
+      lineStartOfMark_(offset) {}
 
 DataWindow::~DataWindow() {
   if (open_) platform_.close(file_);
@@ -18,7 +26,10 @@ bool DataWindow::fetch() {
   if (atEnd_ || failure_) return false;
   // A record of more than this (blanks before a field have no bound) keeps
   // only its last bytes; those before read as blanks.
-  if (kept_.size() >= MAX_KEPT) release(fetchedEnd() - MAX_KEPT / 2);
+  if (kept_.size() >= MAX_KEPT) {
+    recordCut_ = true;
+    release(fetchedEnd() - MAX_KEPT / 2);
+  }
   std::size_t old = kept_.size();
   kept_.resize(old + FETCH_SIZE);
   ReadResult read = platform_.readBytes(file_, kept_.data() + old, FETCH_SIZE);

@@ -20,8 +20,10 @@ namespace tervix {
 
 class DataWindow : public Platform {
  public:
-  // Reads `file` through `platform`; the window closes it.
-  DataWindow(Platform& platform, FileHandle file);
+  // Reads `file` through `platform`; the window closes it. The first byte
+  // read lies at `offset` of the data, behind `linesBefore` lines.
+  DataWindow(Platform& platform, FileHandle file, std::uint64_t offset,
+             std::uint64_t linesBefore);
   DataWindow(const DataWindow&) = delete;
   DataWindow& operator=(const DataWindow&) = delete;
   ~DataWindow() override;
@@ -88,6 +90,10 @@ class DataWindow : public Platform {
   };
   Extent readToEnd();
 
+  // True once a record outgrew the window and its first bytes were let go:
+  // which of them depends on where the reading began.
+  bool recordCut() const { return recordCut_; }
+
   // Where the reader was given more than 64 MiB of NULs in a row and then
   // the end of the data, which the file may not have; UINT64_MAX if never.
   std::uint64_t endlessNulsAt() const { return endlessNulsAt_; }
@@ -139,20 +145,21 @@ class DataWindow : public Platform {
   bool open_ = true;
   bool atEnd_ = false;
   bool readerDone_ = false;
+  bool recordCut_ = false;
   std::optional<FailureKind> failure_;
-  std::string kept_;        // the bytes from base_ on
-  std::uint64_t base_ = 0;  // the offset of kept_'s first byte
-  std::uint64_t readerPosition_ = 0;
+  std::string kept_;    // the bytes from base_ on
+  std::uint64_t base_;  // the offset of kept_'s first byte
+  std::uint64_t readerPosition_;
   std::uint64_t firstEof_ = UINT64_MAX;  // the first byte 26 fetched
   std::uint64_t nulRun_ = 0;
   std::uint64_t endlessNulsAt_ = UINT64_MAX;
   // Lines are counted up to the mark, which follows the released offset
   // only when bytes are let go or a position is asked for: most records
   // have no finding.
-  std::uint64_t released_ = 0;
-  std::uint64_t mark_ = 0;
-  std::uint64_t linesBeforeMark_ = 0;
-  std::uint64_t lineStartOfMark_ = 0;
+  std::uint64_t released_;
+  std::uint64_t mark_;
+  std::uint64_t linesBeforeMark_;
+  std::uint64_t lineStartOfMark_;
 };
 
 }  // namespace tervix

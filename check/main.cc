@@ -17,6 +17,7 @@
 #include "check/checker.h"
 #include "check/diagnostics.h"
 #include "check/help.h"
+#include "check/parallel_check.h"
 #include "check/report.h"
 #include "platform/posix_platform.h"
 #include "records/file_names.h"
@@ -190,7 +191,17 @@ int main(int argc, char** argv) {
       written = false;
     }
   });
-  tervix::RecordCounts counts = tervix::checkFile(*platform, file, report);
+  // On the cores the program may use, when the file is large enough; the
+  // report is the same.
+  tervix::RecordCounts counts;
+  if (std::optional<tervix::RecordCounts> parallel =
+          tervix::checkFileInParallel(*platform, file, report,
+                                      tervix::checkPlan(*platform))) {
+    counts = *parallel;
+    platform->close(file);
+  } else {
+    counts = tervix::checkFile(*platform, file, report);
+  }
   report.finish(counts);
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     int error = errno;

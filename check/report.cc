@@ -17,6 +17,38 @@ std::string plural(std::uint64_t count, std::string_view word) {
          (count == 1 ? "" : "s");
 }
 
+// The most a finding's line takes: the name, two numbers, the severity,
+// the message, the diagnostic's name and the nine bytes of punctuation
+// between them.
+constexpr std::size_t DIGITS = 20;
+std::size_t lineRoom(std::string_view name, const Diagnostic& finding,
+                     const DiagnosticInfo& info) {
+  return name.size() + 2 * DIGITS + severityName(info.severity).size() +
+         finding.message.size() + info.name.size() + 9;
+}
+
+// Writes the finding's line at `at`, which has lineRoom bytes; gives its end.
+char* writeLine(char* at, std::string_view name, const Diagnostic& finding,
+                const DiagnosticInfo& info) {
+  auto put = [&](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  put(name);
+  *at++ = ':';
+  at = std::to_chars(at, at + DIGITS, finding.line).ptr;
+  *at++ = ':';
+  at = std::to_chars(at, at + DIGITS, finding.column).ptr;
+  put(": ");
+  put(severityName(info.severity));
+  put(": ");
+  put(finding.message);
+  put(" [");
+  put(info.name);
+  put("]\n");
+  return at;
+}
+
 }  // namespace
 
 ReportWriter::ReportWriter(std::string_view name, const ReportOptions& options,
@@ -39,35 +71,76 @@ void ReportWriter::take(const Diagnostic& finding) {
   if (counts(info.severity)) ++counted_;
   if (options_.quiet && !counts(info.severity)) return;
   if (earlier >= options_.maxFindings) return;
-  const std::string_view severity = severityName(info.severity);
-  constexpr std::size_t DIGITS = 20;
-  // The name, two numbers, the severity, the message, the diagnostic's name
-  // and the nine bytes of punctuation between them.
-  const std::size_t most = name_.size() + 2 * DIGITS + severity.size() +
-                           finding.message.size() + info.name.size() + 9;
+  const std::size_t most = lineRoom(name_, finding, info);
   if (unwrittenSize_ + most > unwritten_.size()) {
     flush();
     unwritten_.resize(std::max(OUTPUT_PIECE, most));
   }
   char* const start = unwritten_.data() + unwrittenSize_;
-  char* at = start;
-  auto put = [&](std::string_view text) {
-    std::memcpy(at, text.data(), text.size());
-    at += text.size();
-  };
-  put(name_);
-  *at++ = ':';
-  at = std::to_chars(at, at + DIGITS, finding.line).ptr;
-  *at++ = ':';
-  at = std::to_chars(at, at + DIGITS, finding.column).ptr;
-  put(": ");
-  put(severity);
-  put(": ");
-  put(finding.message);
-  put(" [");
-  put(info.name);
-  put("]\n");
-  unwrittenSize_ += static_cast<std::size_t>(at - start);
+  unwrittenSize_ +=
+      static_cast<std::size_t>(writeLine(start, name_, finding, info) - start);
+}
+
+void ReportWriter::takeStretch(const StretchReport& stretch) {
+  const std::string_view lines(stretch.lines_.data(), stretch.size_);
+  if (stretch.index_.empty()) {
+    flush();
+    if (!lines.empty()) output_(lines);
+  } else {
+    // Only the lines within --max-findings of all taken before.
+    std::size_t at = 0;
+    for (const StretchReport::Line& line : stretch.index_) {
+      if (found_[line.id] + line.earlier < options_.maxFindings) {
+        flush();
+        output_(lines.substr(at, line.length));
+      }
+      at += line.length;
+    }
+  }
+  for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
+    found_[i] += stretch.found_[i];
+  }
+  for (std::size_t i = 0; i < bySeverity_.size(); ++i) {
+    bySeverity_[i] += stretch.bySeverity_[i];
+  }
+  counted_ += stretch.counted_;
+}
+
+StretchReport::StretchReport(const ReportWriter& writer, std::string memory,
+                             std::size_t cap)
+    : name_(&writer.name()),
+      options_(&writer.options()),
+      lines_(std::move(memory)),
+      cap_(cap) {}
+
+void StretchReport::take(const Diagnostic& finding) {
+  ++taken_;
+  const auto id = static_cast<std::size_t>(finding.id);
+  if (!options_->selected[id]) return;
+  const DiagnosticInfo& info = diagnosticInfo(finding.id);
+  std::uint64_t earlier = found_[id]++;
+  const bool counts = info.severity == Severity::ERROR ||
+                      (options_->strict && info.severity == Severity::WARNING);
+  ++bySeverity_[static_cast<std::size_t>(info.severity)];
+  if (counts) ++counted_;
+  if (options_->quiet && !counts) return;
+  // Beyond the bound in this stretch alone: beyond it in the report too.
+  if (earlier >= options_->maxFindings || overflowed_) return;
+  const std::size_t most = lineRoom(*name_, finding, info);
+  if (size_ + most > cap_) {
+    overflowed_ = true;
+    return;
+  }
+  if (size_ + most > lines_.size()) {
+    lines_.resize(std::min(cap_, std::max(2 * lines_.size(), size_ + most)));
+  }
+  char* const start = lines_.data() + size_;
+  const auto length =
+      static_cast<std::size_t>(writeLine(start, *name_, finding, info) - start);
+  size_ += length;
+  if (options_->maxFindings != UINT64_MAX) {
+    index_.push_back({id, earlier, length});
+  }
 }
 
 void ReportWriter::finish(const RecordCounts& counts) {

@@ -139,21 +139,36 @@ std::string whenListed(const CommandLines& lines,
   return text;
 }
 
+namespace {
+
+// The option set of each combination of the option words, by OptionMask:
+// made once for the program, since every check (one for each chunk of a
+// check on several threads) runs write parts under them.
+const std::vector<OptionSet>& optionSetsByMask() {
+  static const std::vector<OptionSet> sets = [] {
+    std::vector<OptionSet> made;
+    made.reserve(OPTION_MASK_COUNT);
+    for (std::size_t m = 0; m < OPTION_MASK_COUNT; ++m) {
+      std::string words;
+      for (std::size_t w = 0; w < OPTION_WORD_COUNT; ++w) {
+        if (m >> w & 1) words += std::string(WORD_TEXTS[w]) + " ";
+      }
+      made.emplace_back(words);
+    }
+    return made;
+  }();
+  return sets;
+}
+
+}  // namespace
+
 WriteParts::WriteParts(FieldReader& reader, ListingContext& context)
     : sink_(std::make_unique<Sink>()),
       writer_(std::make_unique<ListingWriter>(*sink_, DiscardedOutput::HANDLE,
                                               OutputKind::FILE)),
       reader_(reader),
-      context_(context) {
-  options_.reserve(OPTION_MASK_COUNT);
-  for (std::size_t m = 0; m < OPTION_MASK_COUNT; ++m) {
-    std::string words;
-    for (std::size_t w = 0; w < OPTION_WORD_COUNT; ++w) {
-      if (m >> w & 1) words += std::string(WORD_TEXTS[w]) + " ";
-    }
-    options_.emplace_back(words);
-  }
-}
+      context_(context),
+      options_(optionSetsByMask()) {}
 
 WriteParts::~WriteParts() = default;
 

@@ -69,7 +69,7 @@ class WriteParts {
   std::unique_ptr<ListingWriter> writer_;
   FieldReader& reader_;
   ListingContext& context_;
-  std::vector<OptionSet> options_;  // by OptionMask
+  const std::vector<OptionSet>& options_;  // by OptionMask
 };
 
 }  // namespace tervix

@@ -176,7 +176,7 @@ TEST(StopPosition, CountsLinesAsTheCheckerDoes) {
   platform.files["D.DAT"] = data;
   MemoryPlatform checkers;
   checkers.files["D.DAT"] = data;
-  DataWindow positions(checkers, checkers.openForReading("D.DAT").handle);
+  DataWindow positions(checkers, checkers.openForReading("D.DAT").handle, 0, 0);
   for (std::uint64_t offset = 0; offset <= data.size(); ++offset) {
     SCOPED_TRACE(offset);
     std::optional<TextPosition> at =

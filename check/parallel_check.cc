@@ -1,0 +1,367 @@
+// The check on several threads, each chunk held to what the check on one
+// thread reaches.
+#include "check/parallel_check.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <stop_token>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "base/ordered_hand_off.h"
+
+namespace tervix {
+namespace {
+
+// More threads would leave each chunk too little of the report budget,
+// which is shared out among the chunks that may be out at once.
+constexpr unsigned MAX_CHECK_WORKERS = 8;
+// A chunk's report may be many times the chunk (a line for each short
+// record): chunks are small, so that most fit their share.
+constexpr std::size_t CHECK_CHUNK_BYTES = std::size_t{32} << 10;
+constexpr std::uint64_t SMALLEST_FILE = std::uint64_t{1} << 20;
+
+constexpr FileHandle DATA = 0;
+
+// What one check of a stretch reads: the data file from an offset on, by
+// positional reads, or bytes in memory.
+class StretchSource final : public Platform {
+ public:
+  StretchSource(Platform& platform, FileHandle file, std::uint64_t offset)
+      : platform_(&platform), file_(file), offset_(offset) {}
+  explicit StretchSource(std::string_view bytes) : bytes_(bytes) {}
+
+  ReadResult readBytes(FileHandle, char* buffer, std::size_t size) override {
+    if (platform_ == nullptr) {
+      std::size_t count = std::min(size, bytes_.size());
+      std::memcpy(buffer, bytes_.data(), count);
+      bytes_.remove_prefix(count);
+      return {count, std::nullopt};
+    }
+    ReadResult read = platform_->readBytesAt(file_, offset_, buffer, size);
+    offset_ += read.count;
+    return read;
+  }
+  // The file stays open for the other stretches.
+  std::optional<FailureKind> close(FileHandle) override { return std::nullopt; }
+
+  // A check opens, writes and ends nothing.
+  WriteResult writeBytes(FileHandle, const char*, std::size_t) override {
+    return {0, FailureKind::DEVICE_IO_ERROR};
+  }
+  OpenResult openForReading(std::string_view) override { return refused(); }
+  OpenResult openForWriting(std::string_view, FileHandle) override {
+    return refused();
+  }
+  OpenResult openPrinter() override { return refused(); }
+  void writeConsole(std::string_view) override {}
+  bool isConsoleWatched() override { return false; }
+  void waitForKey() override {}
+  [[noreturn]] void endProgram(int) override { std::abort(); }
+
+ private:
+  static OpenResult refused() {
+    return {.failure = FailureKind::DEVICE_UNAVAILABLE};
+  }
+
+  Platform* platform_ = nullptr;
+  FileHandle file_ = -1;
+  std::uint64_t offset_ = 0;
+  std::string_view bytes_;
+};
+
+class DiscardFindings final : public FindingSink {
+ public:
+  void take(const Diagnostic&) override {}
+};
+
+// Passes every finding on and counts them.
+class CountFindings final : public FindingSink {
+ public:
+  CountFindings(FindingSink& sink, std::uint64_t& taken)
+      : sink_(sink), taken_(taken) {}
+  void take(const Diagnostic& finding) override {
+    ++taken_;
+    sink_.take(finding);
+  }
+
+ private:
+  FindingSink& sink_;
+  std::uint64_t& taken_;
+};
+
+// Passes on the findings behind the first `skipped`.
+class SkipFindings final : public FindingSink {
+ public:
+  SkipFindings(FindingSink& sink, std::uint64_t skipped)
+      : sink_(sink), skipped_(skipped) {}
+  void take(const Diagnostic& finding) override {
+    if (skipped_ > 0) {
+      --skipped_;
+      return;
+    }
+    sink_.take(finding);
+  }
+
+ private:
+  FindingSink& sink_;
+  std::uint64_t skipped_;
+};
+
+void addCounts(RecordCounts& total, const RecordCounts& more) {
+  for (std::size_t i = 0; i < total.records.size(); ++i) {
+    total.records[i] += more.records[i];
+  }
+  total.foreignRecords += more.foreignRecords;
+  total.lfLines += more.lfLines;
+}
+
+// What a chunk is assumed to start from.
+struct ChunkStart {
+  CheckCarry carry;
+  std::uint64_t linesBefore = 0;
+  // False when the lines before could not be counted.
+  bool linesKnown = true;
+};
+
+struct CheckedChunk {
+  ChunkStart start;
+  StretchCheck check;
+  std::optional<StretchReport> report;
+};
+
+using CheckHandOff = OrderedHandOff<ChunkStart, CheckedChunk>;
+
+// The LFs of the data file from `from` to `to`, read into `piece`.
+std::optional<std::uint64_t> lineEndsBetween(Platform& platform,
+                                             FileHandle file,
+                                             std::uint64_t from,
+                                             std::uint64_t to, char* piece) {
+  std::uint64_t lines = 0;
+  while (from < to) {
+    const auto size = static_cast<std::size_t>(
+        std::min<std::uint64_t>(to - from, LOOK_PIECE));
+    std::optional<std::size_t> count =
+        readFully(platform, file, from, piece, size);
+    if (!count || *count != size) return std::nullopt;
+    lines += static_cast<std::uint64_t>(std::count(piece, piece + size, '\n'));
+    from += size;
+  }
+  return lines;
+}
+
+// What the threads of one check share; only the hand-off changes.
+struct SharedCheck {
+  Platform& platform;
+  FileHandle dataFile;
+  const ReportWriter& report;
+  const std::vector<std::uint64_t>& starts;
+  std::size_t reportCap;
+  CheckHandOff& handOff;
+
+  std::uint64_t endOf(std::size_t index) const {
+    return index + 1 < starts.size() ? starts[index + 1] : UINT64_MAX;
+  }
+};
+
+// What the look back at the chunk before chunk `index` finds: the records
+// that leave the context, and the lines of that chunk, counted up to the
+// last orientation record and behind it.
+struct LookBack {
+  std::string lines;
+  std::optional<std::uint64_t> head;  // nothing when they cannot be counted
+  std::optional<std::uint64_t> tail;
+  bool orientationFound = false;
+};
+
+LookBack lookBack(const SharedCheck& shared, std::size_t index, char* look) {
+  const std::uint64_t from = shared.starts[index - 1];
+  const std::uint64_t to = shared.starts[index];
+  std::optional<std::uint64_t> found[4];
+  LookBack back;
+  back.lines =
+      contextLines(shared.platform, shared.dataFile, from, to, look, &found);
+  const std::optional<std::uint64_t>& orientation =
+      found[static_cast<int>(ContextKind::ORIENTATION)];
+  back.orientationFound = orientation.has_value();
+  const std::uint64_t split = orientation ? *orientation : to;
+  back.head =
+      lineEndsBetween(shared.platform, shared.dataFile, from, split, look);
+  back.tail =
+      lineEndsBetween(shared.platform, shared.dataFile, split, to, look);
+  return back;
+}
+
+// The start of a chunk: what the chunk before it was assumed to start from,
+// with the records the look back found checked on top of it, at `at`.
+ChunkStart assumedStart(const ChunkStart& before, const LookBack& back,
+                        std::uint64_t at) {
+  ChunkStart start;
+  start.carry = before.carry;
+  if (!back.lines.empty()) {
+    DiscardFindings discard;
+    StretchSource bytes(back.lines);
+    start.carry =
+        checkStretch(bytes, DATA, discard, {at, 0, before.carry}, UINT64_MAX)
+            .left;
+  }
+  start.linesKnown = before.linesKnown && back.head && back.tail;
+  if (!start.linesKnown) return start;
+  if (back.orientationFound) {
+    start.carry.blockIdLine = before.linesBefore + *back.head + 1;
+  }
+  start.linesBefore = before.linesBefore + *back.head + *back.tail;
+  return start;
+}
+
+// A worker: claims chunks in file order, passes on what each starts from,
+// and checks each into memory. It never writes the report and never ends
+// the program.
+void work(std::stop_token stop, const SharedCheck& shared, char* look) {
+  while (std::optional<std::size_t> claimed = shared.handOff.claim(stop)) {
+    const std::size_t index = *claimed;
+    CheckedChunk chunk;
+    if (index > 0) {
+      // Read before the wait: the start of the chunk before is what the
+      // workers pass on from one to the next, and the wait is the one part
+      // of a chunk's work that cannot overlap another's.
+      const LookBack back = lookBack(shared, index, look);
+      std::optional<ChunkStart> before =
+          shared.handOff.startOf(index - 1, stop);
+      if (!before) return;
+      chunk.start = assumedStart(*before, back, shared.starts[index]);
+    }
+    shared.handOff.publishStart(index, chunk.start);
+    chunk.report.emplace(shared.report, shared.handOff.spareText(),
+                         shared.reportCap);
+    if (chunk.start.linesKnown) {
+      StretchSource source(shared.platform, shared.dataFile,
+                           shared.starts[index]);
+      chunk.check = checkStretch(
+          source, DATA, *chunk.report,
+          {shared.starts[index], chunk.start.linesBefore, chunk.start.carry},
+          shared.endOf(index));
+    }
+    shared.handOff.finish(index, std::move(chunk));
+  }
+}
+
+// The checking threads, stopped and joined before the report goes on alone.
+class Workers {
+ public:
+  explicit Workers(std::size_t count) : looks_(count) {}
+  ~Workers() { stop(); }
+
+  // Starts up to `count` workers, as many as threads and memory allow.
+  std::size_t start(const SharedCheck& shared) {
+    for (std::unique_ptr<char[]>& look : looks_) {
+      look.reset(new (std::nothrow) char[LOOK_PIECE]);
+      if (!look) break;
+      try {
+        threads_.emplace_back(work, std::cref(shared), look.get());
+      } catch (const std::system_error&) {
+        break;  // a thread that cannot be had: the check goes on with fewer
+      }
+    }
+    return threads_.size();
+  }
+
+  void stop() {
+    for (std::jthread& thread : threads_) thread.request_stop();
+    threads_.clear();
+  }
+
+ private:
+  std::vector<std::unique_ptr<char[]>> looks_;
+  std::vector<std::jthread> threads_;
+};
+
+}  // namespace
+
+ParallelPlan checkPlan(Platform& platform) {
+  ParallelPlan defaults;
+  defaults.chunkBytes = CHECK_CHUNK_BYTES;
+  defaults.smallestFile = SMALLEST_FILE;
+  ParallelPlan plan = parallelPlan(platform, defaults);
+  plan.workers = std::min(plan.workers, MAX_CHECK_WORKERS);
+  // A chunk that starts inside a line starts no check.
+  plan.chunksAnywhere = false;
+  return plan;
+}
+
+std::optional<RecordCounts> checkFileInParallel(Platform& platform,
+                                                FileHandle file,
+                                                ReportWriter& report,
+                                                const ParallelPlan& plan,
+                                                ParallelCheckReport* counts,
+                                                std::size_t reportBudget) {
+  ParallelCheckReport unused;
+  ParallelCheckReport& done = counts != nullptr ? *counts : unused;
+  if (plan.workers <= 1) return std::nullopt;
+  std::optional<std::uint64_t> size = platform.regularFileSize(file);
+  if (!size || *size == 0 || *size < plan.smallestFile) return std::nullopt;
+  const std::vector<std::uint64_t> starts =
+      chunkStarts(platform, file, *size, plan);
+  if (starts.size() < 2) return std::nullopt;
+
+  const std::size_t count = starts.size();
+  const std::size_t workerCount = std::min<std::size_t>(plan.workers, count);
+  const std::size_t window = workerCount + 1;
+  CheckHandOff handOff(count, window);
+  const SharedCheck shared{
+      platform, file, report, starts, reportBudget / window, handOff};
+  Workers workers(workerCount);
+  if (workers.start(shared) == 0) return std::nullopt;
+  done.chunks = count;
+
+  // Takes the chunks in file order; each that starts from the true state is
+  // reported as it is, any other is checked again here from that state.
+  RecordCounts total;
+  CheckCarry carry;
+  std::uint64_t taken = 0;  // findings given to the report
+  for (std::size_t index = 0; index < count; ++index) {
+    CheckedChunk chunk = handOff.take(index);
+    const bool fits =
+        chunk.start.linesKnown && chunk.check.end != CheckEnd::UNSURE &&
+        !chunk.report->overflowed() && sameCarry(chunk.start.carry, carry);
+    StretchCheck check;
+    if (fits) {
+      ++done.accepted;
+      report.takeStretch(*chunk.report);
+      taken += chunk.report->taken();
+      check = std::move(chunk.check);
+      handOff.giveBack(chunk.report->releaseMemory());
+    } else if (chunk.start.linesKnown) {
+      ++done.checkedAgain;
+      // A record that runs on behind the chunk is checked on to the end of
+      // the file.
+      CountFindings into(report, taken);
+      StretchSource source(platform, file, starts[index]);
+      check = checkStretch(source, DATA, into,
+                           {starts[index], chunk.start.linesBefore, carry},
+                           shared.endOf(index), /*runsOn=*/true);
+    } else {
+      check.end = CheckEnd::UNSURE;
+    }
+    if (check.end == CheckEnd::UNSURE) break;
+    addCounts(total, check.counts);
+    if (check.end == CheckEnd::FINISHED) return total;
+    carry = std::move(check.left);
+  }
+  // Only the findings already reported are certain: the check of the whole
+  // file from its start gives the rest.
+  workers.stop();
+  done.fromTheStart = true;
+  SkipFindings rest(report, taken);
+  StretchSource source(platform, file, 0);
+  return checkFile(source, DATA, rest);
+}
+
+}  // namespace tervix
