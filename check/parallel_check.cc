@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stop_token>
 #include <string>
@@ -157,7 +158,43 @@ std::optional<std::uint64_t> lineEndsBetween(Platform& platform,
   return lines;
 }
 
-// What the threads of one check share; only the hand-off changes.
+// The facts of the true state that only grow from one record to the next
+// (a command line tervix stopped under, a site seen, a line in LF alone):
+// learned by the report as it takes the chunks, and added to what the
+// chunks not yet started assume, so that a fact that no line of the
+// context shows is assumed wrong by a few chunks only.
+class KnownFacts {
+ public:
+  void learn(const CheckCarry& truth) {
+    std::lock_guard lock(mutex_);
+    known_.running = truth.running;
+    known_.collectionRead = truth.collectionRead;
+    known_.collectionMissingReported = truth.collectionMissingReported;
+    known_.siteSeen = truth.siteSeen;
+    known_.orientationSeen = truth.orientationSeen;
+    known_.sampleSeen = truth.sampleSeen;
+    known_.lfLineSeen = truth.lfLineSeen;
+    known_.foreignSeparator = truth.foreignSeparator;
+  }
+  void addTo(CheckCarry& assumed) {
+    std::lock_guard lock(mutex_);
+    assumed.running &= known_.running;
+    assumed.collectionRead |= known_.collectionRead;
+    assumed.collectionMissingReported |= known_.collectionMissingReported;
+    assumed.siteSeen |= known_.siteSeen;
+    assumed.orientationSeen |= known_.orientationSeen;
+    assumed.sampleSeen |= known_.sampleSeen;
+    assumed.lfLineSeen |= known_.lfLineSeen;
+    assumed.foreignSeparator |= known_.foreignSeparator;
+  }
+
+ private:
+  std::mutex mutex_;
+  CheckCarry known_;
+};
+
+// What the threads of one check share; only the hand-off and the known
+// facts change.
 struct SharedCheck {
   Platform& platform;
   FileHandle dataFile;
@@ -165,6 +202,7 @@ struct SharedCheck {
   const std::vector<std::uint64_t>& starts;
   std::size_t reportCap;
   CheckHandOff& handOff;
+  KnownFacts& known;
 
   std::uint64_t endOf(std::size_t index) const {
     return index + 1 < starts.size() ? starts[index + 1] : UINT64_MAX;
@@ -237,6 +275,7 @@ void work(std::stop_token stop, const SharedCheck& shared, char* look) {
           shared.handOff.startOf(index - 1, stop);
       if (!before) return;
       chunk.start = assumedStart(*before, back, shared.starts[index]);
+      shared.known.addTo(chunk.start.carry);
     }
     shared.handOff.publishStart(index, chunk.start);
     chunk.report.emplace(shared.report, shared.handOff.spareText(),
@@ -315,8 +354,9 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
   const std::size_t workerCount = std::min<std::size_t>(plan.workers, count);
   const std::size_t window = workerCount + 1;
   CheckHandOff handOff(count, window);
+  KnownFacts known;
   const SharedCheck shared{
-      platform, file, report, starts, reportBudget / window, handOff};
+      platform, file, report, starts, reportBudget / window, handOff, known};
   Workers workers(workerCount);
   if (workers.start(shared) == 0) return std::nullopt;
   done.chunks = count;
@@ -354,6 +394,7 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
     addCounts(total, check.counts);
     if (check.end == CheckEnd::FINISHED) return total;
     carry = std::move(check.left);
+    known.learn(carry);
   }
   // Only the findings already reported are certain: the check of the whole
   // file from its start gives the rest.

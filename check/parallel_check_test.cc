@@ -224,6 +224,39 @@ TEST(ParallelCheck, GeneratedCollectionsAreReportedAsCheckedInChunks) {
   }
 }
 
+// Facts that only grow in the file and that no line of the context shows
+// (a command line tervix stopped under, a line in LF alone, a sample before
+// any collection): the chunk that assumed them wrong is checked again, and
+// the chunks behind it learn them from the report's true state.
+TEST(ParallelCheck, FactsLearnedLateAreCheckedAgainThenAssumed) {
+  const std::string data = generated("lab");
+  constexpr std::string_view CHANGES[] = {
+      "BLO,1E39,0,1,2,3,4,5,6\r\nDIR,1,2,3,X\r\n",
+      "REM,in LF alone\n",
+  };
+  const Way way{"FourWorkersChunksOf4096", 4, 4096};
+  const std::size_t tenth = data.find("\r\n", data.size() / 10) + 2;
+  for (std::string_view change : CHANGES) {
+    SCOPED_TRACE(visible(change));
+    const std::string changed =
+        data.substr(0, tenth) + std::string(change) + data.substr(tenth);
+    expectSameReport(changed, way);
+    const Checked cut = checkedReport(changed, &way);
+    EXPECT_GT(cut.chunks.checkedAgain, 0u);
+    EXPECT_LT(cut.chunks.checkedAgain, 12u);
+    EXPECT_FALSE(cut.chunks.fromTheStart);
+  }
+  // The collection comes late: the samples before it are reported once.
+  const std::size_t collection = data.find("COL");
+  ASSERT_NE(collection, std::string::npos);
+  const std::size_t line = data.find('\n', collection) + 1;
+  const std::string late = data.substr(line, tenth - line) +
+                           data.substr(collection, line - collection) +
+                           data.substr(tenth);
+  expectSameReport(late, way);
+  EXPECT_LT(checkedReport(late, &way).chunks.checkedAgain, 12u);
+}
+
 // A chunk whose report lines do not fit its share of the memory is checked
 // again into the report; the chunks behind it are still taken as checked.
 TEST(ParallelCheck, ChunksWhoseReportOutgrowsItsShareAreCheckedAgain) {
