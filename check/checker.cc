@@ -94,9 +94,19 @@ RecordCounts Checker::run() {
     if (window_.keptFrom() == 0) checkSeparator();
     std::optional<Failure> stop = stopOf([&] {
       for (;;) {
-        if (reader.bytesConsumed() >= stretchEnd_) {
-          if (endsStretch(reader.bytesConsumed())) {
+        const std::uint64_t at = reader.bytesConsumed();
+        if (stretch_ && at < stretchEnd_ && sink_.nearlyFull() &&
+            at >= recordStart_ + 2 && byteAt(at - 2) == '\r' &&
+            byteAt(at - 1) == '\n' && endsStretch(at)) {
+          // A point where a check may start: the rest is left to another.
+          end_ = CheckEnd::AT_STRETCH_END;
+          endedAt_ = at;
+          return;
+        }
+        if (at >= stretchEnd_) {
+          if (at == stretchEnd_ && endsStretch(at)) {
             end_ = CheckEnd::AT_STRETCH_END;
+            endedAt_ = at;
             return;
           }
           if (!runsOn_) {
@@ -493,6 +503,10 @@ StretchCheck checkStretch(Platform& platform, FileHandle file,
   result.counts.lfLines -= from.carry.lfLineSeen ? 1 : 0;
   result.end = checker.end();
   result.left = checker.carry();
+  if (result.end == CheckEnd::AT_STRETCH_END) {
+    result.endedAt = checker.endedAt();
+    result.linesBefore = checker.linesBefore(result.endedAt);
+  }
   return result;
 }
 

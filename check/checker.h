@@ -35,6 +35,9 @@ struct RecordCounts {
 class FindingSink {
  public:
   virtual void take(const Diagnostic& finding) = 0;
+  // True when the sink would take little more: the check of a stretch then
+  // ends at the next record that starts behind a CR LF.
+  virtual bool nearlyFull() const { return false; }
   // True when the sink takes no more: the check of a stretch then ends.
   virtual bool full() const { return false; }
 
@@ -89,6 +92,11 @@ enum class CheckEnd {
 
 struct StretchCheck {
   CheckEnd end = CheckEnd::UNSURE;
+  // For AT_STRETCH_END: where the stretch's check ended, the stretch's end
+  // or, when the sink was nearly full, a record's start before it behind a
+  // CR LF; and the lines of the data before that point.
+  std::uint64_t endedAt = 0;
+  std::uint64_t linesBefore = 0;
   RecordCounts counts;  // of the records checked
   CheckCarry left;      // what the records checked leave
 };
@@ -96,7 +104,9 @@ struct StretchCheck {
 // Checks the data file from `from` up to the first record that starts at or
 // behind `to` (or to its end), reading it through `platform`, which gives
 // the bytes from `from.offset` on; closes `file`. The findings are those
-// the check of the whole file makes from that point with that carry. When
+// the check of the whole file makes from that point with that carry. A sink
+// that is nearly full may end it early, at a point where a check may start.
+// When
 // `runsOn`, a check that reaches `to` other than at the end of a line and a
 // record goes on to the end of the file.
 StretchCheck checkStretch(Platform& platform, FileHandle file,

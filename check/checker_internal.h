@@ -39,6 +39,11 @@ class Checker {
   RecordCounts run();
   // After run(): how the check ended, and what it leaves.
   CheckEnd end() const { return end_; }
+  // For AT_STRETCH_END: where the check ended, and the lines before it.
+  std::uint64_t endedAt() const { return endedAt_; }
+  std::uint64_t linesBefore(std::uint64_t offset) {
+    return window_.positionAt(offset).line - 1;
+  }
   CheckCarry carry() const;
 
  private:
@@ -74,11 +79,12 @@ class Checker {
     if (pendingCount_ != 0) passPendingFindingsOn();
   }
   void passPendingFindingsOn();
-  // True when the check of the stretch, with the record loop at `offset`,
-  // leaves the next stretch what a check from there would start from.
+  // True when the check of the stretch, with the record loop at `offset`
+  // (a record's start behind a CR LF), leaves what a check from there
+  // would start from.
   bool endsStretch(std::uint64_t offset) const {
-    return offset == stretchEnd_ && lineEndsChecked_ == offset &&
-           previousByte_ == '\n' && passedUpTo_ <= offset && pendingCount_ == 0;
+    return lineEndsChecked_ == offset && previousByte_ == '\n' &&
+           passedUpTo_ <= offset && pendingCount_ == 0;
   }
   void checkEndOfFileCharacter();
 
@@ -162,6 +168,7 @@ class Checker {
   // for the counts of the stretch.
   RecordCounts seeded_;
   CheckEnd end_ = CheckEnd::FINISHED;
+  std::uint64_t endedAt_ = 0;
 };
 
 }  // namespace tervix

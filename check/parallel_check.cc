@@ -26,7 +26,7 @@ namespace {
 constexpr unsigned MAX_CHECK_WORKERS = 8;
 // A chunk's report may be many times the chunk (a line for each short
 // record): chunks are small, so that most fit their share.
-constexpr std::size_t CHECK_CHUNK_BYTES = std::size_t{32} << 10;
+constexpr std::size_t CHECK_CHUNK_BYTES = std::size_t{64} << 10;
 constexpr std::uint64_t SMALLEST_FILE = std::uint64_t{1} << 20;
 
 constexpr FileHandle DATA = 0;
@@ -372,25 +372,39 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
         chunk.start.linesKnown && chunk.check.end != CheckEnd::UNSURE &&
         !chunk.report->overflowed() && sameCarry(chunk.start.carry, carry);
     StretchCheck check;
+    std::uint64_t from = starts[index];
+    std::uint64_t linesBefore = chunk.start.linesBefore;
     if (fits) {
       ++done.accepted;
       report.takeStretch(*chunk.report);
       taken += chunk.report->taken();
       check = std::move(chunk.check);
       handOff.giveBack(chunk.report->releaseMemory());
-    } else if (chunk.start.linesKnown) {
+      if (check.end == CheckEnd::AT_STRETCH_END &&
+          check.endedAt != shared.endOf(index)) {
+        // The chunk's report filled up before its end: the rest of it is
+        // checked here.
+        ++done.finishedHere;
+        addCounts(total, check.counts);
+        from = check.endedAt;
+        linesBefore = check.linesBefore;
+        carry = std::move(check.left);
+        check.end = CheckEnd::UNSURE;
+      }
+    } else if (!chunk.start.linesKnown) {
+      break;
+    } else {
       ++done.checkedAgain;
+    }
+    if (check.end == CheckEnd::UNSURE) {
       // A record that runs on behind the chunk is checked on to the end of
       // the file.
       CountFindings into(report, taken);
-      StretchSource source(platform, file, starts[index]);
-      check = checkStretch(source, DATA, into,
-                           {starts[index], chunk.start.linesBefore, carry},
+      StretchSource source(platform, file, from);
+      check = checkStretch(source, DATA, into, {from, linesBefore, carry},
                            shared.endOf(index), /*runsOn=*/true);
-    } else {
-      check.end = CheckEnd::UNSURE;
+      if (check.end == CheckEnd::UNSURE) break;
     }
-    if (check.end == CheckEnd::UNSURE) break;
     addCounts(total, check.counts);
     if (check.end == CheckEnd::FINISHED) return total;
     carry = std::move(check.left);

@@ -29,6 +29,8 @@ struct ParallelCheckReport {
   std::size_t chunks = 0;
   std::size_t accepted = 0;      // reported as a worker checked them
   std::size_t checkedAgain = 0;  // checked again into the report
+  std::size_t finishedHere = 0;  // a worker's report filled up before its
+                                 // end: the rest checked into the report
   bool fromTheStart = false;     // checked again from the file's start
 };
 

@@ -257,9 +257,10 @@ TEST(ParallelCheck, FactsLearnedLateAreCheckedAgainThenAssumed) {
   EXPECT_LT(checkedReport(late, &way).chunks.checkedAgain, 12u);
 }
 
-// A chunk whose report lines do not fit its share of the memory is checked
-// again into the report; the chunks behind it are still taken as checked.
-TEST(ParallelCheck, ChunksWhoseReportOutgrowsItsShareAreCheckedAgain) {
+// A chunk whose report lines nearly fill its share of the memory ends at the
+// next line; the rest of it is checked into the report, and the chunks
+// behind it are still taken as checked.
+TEST(ParallelCheck, ChunksWhoseReportFillsItsShareEndEarly) {
   std::string data;
   for (int i = 0; i < 3000; ++i) data += "XYZ,1\r\n";
   const Way way{"FourWorkersChunksOf2000", 4, 2000};
@@ -268,11 +269,28 @@ TEST(ParallelCheck, ChunksWhoseReportOutgrowsItsShareAreCheckedAgain) {
   // of the example gives.
   const std::size_t budget = 5 * 20000;
   expectSameReport(data, way, {}, budget);
-  std::string mixed = data + exampleData() + exampleData();
+  const std::string mixed = data + exampleData() + exampleData();
   expectSameReport(mixed, way, {}, budget);
   const Checked cut = checkedReport(mixed, &way, {}, budget);
-  EXPECT_GT(cut.chunks.checkedAgain, 0u);
+  EXPECT_GT(cut.chunks.finishedHere, 0u);
+  EXPECT_EQ(cut.chunks.checkedAgain, 0u);
   EXPECT_GT(cut.chunks.accepted, 0u);
+  EXPECT_FALSE(cut.chunks.fromTheStart);
+}
+
+// A record whose findings alone outgrow the share: its chunk is checked
+// again into the report.
+TEST(ParallelCheck, ChunksWhoseReportOutgrowsItsShareAreCheckedAgain) {
+  std::string data = exampleData();
+  for (int i = 0; i < 40; ++i) {
+    data += "SIT,1%,2%,3%,760%,-23!,33!,12!,-46!,43!,30!,-21.9!,-38.5!\r\n";
+  }
+  data += exampleData();
+  const Way way{"FourWorkersChunksOf500", 4, 500};
+  const std::size_t budget = 5 * 1000;
+  expectSameReport(data, way, {}, budget);
+  const Checked cut = checkedReport(data, &way, {}, budget);
+  EXPECT_GT(cut.chunks.checkedAgain, 0u);
   EXPECT_FALSE(cut.chunks.fromTheStart);
 }
 
@@ -282,8 +300,8 @@ TEST(ParallelCheck, ChunksWhoseReportOutgrowsItsShareAreCheckedAgain) {
 // taken from it.
 TEST(ParallelCheck, RecordThatOutgrowsTheWindowIsCheckedFromTheStart) {
   const std::string example = exampleData();
-  const std::string data = example + "SIT," + std::string(5 << 20, ' ') +
-                           "1,2,3\r\n" + example;
+  const std::string data =
+      example + "SIT," + std::string(5 << 20, ' ') + "1,2,3\r\n" + example;
   const Way way{"FourWorkersChunksOf4096", 4, 4096};
   expectSameReport(data, way);
   const Checked cut = checkedReport(data, &way);

@@ -111,7 +111,17 @@ StretchReport::StretchReport(const ReportWriter& writer, std::string memory,
     : name_(&writer.name()),
       options_(&writer.options()),
       lines_(std::move(memory)),
-      cap_(cap) {}
+      cap_(cap) {
+  // Reserved whole, so that growing never copies (nor leaves the memory of
+  // a copy behind); only the pages written are taken.
+  lines_.reserve(cap_);
+}
+
+bool StretchReport::nearlyFull() const {
+  // Room left for the findings of a few records more.
+  constexpr std::size_t HEADROOM = std::size_t{64} << 10;
+  return size_ + std::min(HEADROOM, cap_ / 4) > cap_;
+}
 
 void StretchReport::take(const Diagnostic& finding) {
   ++taken_;
@@ -131,9 +141,7 @@ void StretchReport::take(const Diagnostic& finding) {
     overflowed_ = true;
     return;
   }
-  if (size_ + most > lines_.size()) {
-    lines_.resize(std::min(cap_, std::max(2 * lines_.size(), size_ + most)));
-  }
+  if (size_ + most > lines_.size()) lines_.resize(size_ + most);
   char* const start = lines_.data() + size_;
   const auto length =
       static_cast<std::size_t>(writeLine(start, *name_, finding, info) - start);

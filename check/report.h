@@ -83,6 +83,7 @@ class StretchReport final : public FindingSink {
                 std::size_t cap);
 
   void take(const Diagnostic& finding) override;
+  bool nearlyFull() const override;
   bool full() const override { return overflowed_; }
   // True when the lines outgrew the cap: they are then not all kept.
   bool overflowed() const { return overflowed_; }
