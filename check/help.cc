@@ -61,6 +61,12 @@ std::string helpText() {
       "wrong. Before listing: tervix-check --strict --quiet DADOS.DAT && "
       "tervix SAIDA.LST SIT MED DADOS.DAT",
       "");
+  text += "\n";
+  text += folded(
+      "Environment: TERVIX_JOBS=N checks a data file of more than a megabyte "
+      "on N threads (at most 8; by default on every processor, up to 8); "
+      "TERVIX_JOBS=1 checks on one. The report is the same either way.",
+      "");
   text += "\nDiagnostics:\n";
   for (std::size_t i = 0; i < DIAGNOSTIC_COUNT; ++i) {
     const DiagnosticInfo& info = diagnosticInfo(static_cast<DiagnosticId>(i));

@@ -30,6 +30,9 @@ constexpr int STATUS_UNREADABLE = 2;
 std::string outOfMemoryMessage;
 
 void outOfMemory() {
+  // The standard form of a handler that can free nothing: the request
+  // fails, and the chunk is left to the one thread.
+  if (tervix::onCheckingThread()) throw std::bad_alloc();
   std::fwrite(outOfMemoryMessage.data(), 1, outOfMemoryMessage.size(), stderr);
   std::_Exit(STATUS_UNREADABLE);
 }

@@ -31,6 +31,8 @@ constexpr std::uint64_t SMALLEST_FILE = std::uint64_t{1} << 20;
 
 constexpr FileHandle DATA = 0;
 
+thread_local bool checkingThread = false;
+
 // What one check of a stretch reads: the data file from an offset on, by
 // positional reads, or bytes in memory.
 class StretchSource final : public Platform {
@@ -259,36 +261,56 @@ ChunkStart assumedStart(const ChunkStart& before, const LookBack& back,
   return start;
 }
 
+// Checks chunk `index` into memory and hands it over; false when a stop
+// was requested first. `published` is set once its start is passed on.
+bool checkChunk(std::stop_token stop, const SharedCheck& shared,
+                std::size_t index, char* look, bool& published) {
+  CheckedChunk chunk;
+  if (index > 0) {
+    // Read before the wait: the start of the chunk before is what the
+    // workers pass on from one to the next, and the wait is the one part
+    // of a chunk's work that cannot overlap another's.
+    const LookBack back = lookBack(shared, index, look);
+    std::optional<ChunkStart> before = shared.handOff.startOf(index - 1, stop);
+    if (!before) return false;
+    chunk.start = assumedStart(*before, back, shared.starts[index]);
+    shared.known.addTo(chunk.start.carry);
+  }
+  shared.handOff.publishStart(index, chunk.start);
+  published = true;
+  chunk.report.emplace(shared.report, shared.handOff.spareText(),
+                       shared.reportCap);
+  if (chunk.start.linesKnown) {
+    StretchSource source(shared.platform, shared.dataFile,
+                         shared.starts[index]);
+    chunk.check = checkStretch(
+        source, DATA, *chunk.report,
+        {shared.starts[index], chunk.start.linesBefore, chunk.start.carry},
+        shared.endOf(index));
+  }
+  shared.handOff.finish(index, std::move(chunk));
+  return true;
+}
+
 // A worker: claims chunks in file order, passes on what each starts from,
 // and checks each into memory. It never writes the report and never ends
 // the program.
 void work(std::stop_token stop, const SharedCheck& shared, char* look) {
+  checkingThread = true;
   while (std::optional<std::size_t> claimed = shared.handOff.claim(stop)) {
     const std::size_t index = *claimed;
-    CheckedChunk chunk;
-    if (index > 0) {
-      // Read before the wait: the start of the chunk before is what the
-      // workers pass on from one to the next, and the wait is the one part
-      // of a chunk's work that cannot overlap another's.
-      const LookBack back = lookBack(shared, index, look);
-      std::optional<ChunkStart> before =
-          shared.handOff.startOf(index - 1, stop);
-      if (!before) return;
-      chunk.start = assumedStart(*before, back, shared.starts[index]);
-      shared.known.addTo(chunk.start.carry);
+    bool published = false;
+    try {
+      if (!checkChunk(stop, shared, index, look, published)) return;
+    } catch (const std::bad_alloc&) {
+      // Memory that cannot be had: the chunk, and whatever waits on its
+      // start, is left to the one thread. Neither hand-off allocates.
+      CheckedChunk failed;
+      failed.start.linesKnown = false;
+      if (!published) shared.handOff.publishStart(index, failed.start);
+      shared.handOff.finish(index, std::move(failed));
+      return;
     }
-    shared.handOff.publishStart(index, chunk.start);
-    chunk.report.emplace(shared.report, shared.handOff.spareText(),
-                         shared.reportCap);
-    if (chunk.start.linesKnown) {
-      StretchSource source(shared.platform, shared.dataFile,
-                           shared.starts[index]);
-      chunk.check = checkStretch(
-          source, DATA, *chunk.report,
-          {shared.starts[index], chunk.start.linesBefore, chunk.start.carry},
-          shared.endOf(index));
-    }
-    shared.handOff.finish(index, std::move(chunk));
   }
 }
 
@@ -323,6 +345,8 @@ class Workers {
 };
 
 }  // namespace
+
+bool onCheckingThread() { return checkingThread; }
 
 ParallelPlan checkPlan(Platform& platform) {
   ParallelPlan defaults;

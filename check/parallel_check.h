@@ -20,6 +20,11 @@
 
 namespace tervix {
 
+// True on a thread that checks chunks: there, memory that cannot be had
+// is a failed request (std::bad_alloc), which leaves the chunk to the one
+// thread, not a reason to end the check.
+bool onCheckingThread();
+
 // The plan the environment asks for (TERVIX_JOBS and the test variables, as
 // for tervix), in chunks and threads that keep the check's memory bounded.
 ParallelPlan checkPlan(Platform& platform);

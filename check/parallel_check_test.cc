@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -350,6 +351,59 @@ TEST(ParallelCheck, BuiltProgramReportsInChunksAsOnOneThread) {
     EXPECT_EQ(cut.status, alone.status);
     EXPECT_EQ(cut.console, alone.console);
   }
+}
+
+// Under any address-space limit the program either checks the whole file,
+// with the report it gives without a limit, or says last that memory ran out:
+// threads and chunk memory that cannot be had leave the check to the one
+// thread, never to an abort.
+TEST(ParallelCheck, BuiltProgramUnderAMemoryLimitChecksOrSaysSo) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+  GTEST_SKIP() << "the sanitizer runtime needs more memory than the limits";
+#endif
+  ScratchDirectory directory;
+  {
+    std::ofstream out(std::filesystem::path(directory.path()) / "DADOS.DAT",
+                      std::ios::binary);
+    // More than the megabyte below which the check keeps to one thread.
+    out << generated("mix") << generated("lab");
+  }
+  auto runUnder = [&](std::optional<long> kib, const char* arguments) {
+    std::string limit =
+        kib ? "ulimit -v " + std::to_string(*kib) + "; " : std::string();
+    return runCommand({"/bin/sh", "-c",
+                       limit + "TERVIX_JOBS=4 exec '" + TERVIX_CHECK_BINARY +
+                           "' " + arguments + " 2>&1"},
+                      directory.path());
+  };
+  const ProgramOutcome whole = runUnder(std::nullopt, "DADOS.DAT");
+  ASSERT_NE(whole.status, 2) << whole.console.substr(0, 200);
+  // The lowest address-space limit, in KiB, at which the program starts.
+  long kib = 2048;
+  while (runUnder(kib, "--version").status != 0) {
+    kib += 256;
+    ASSERT_LT(kib, 1L << 20) << "the program does not start";
+  }
+  const std::string shortOfMemory =
+      "tervix-check: cannot check DADOS.DAT: Out of string space\n";
+  bool checked = false;
+  // From there up to where threads and their memory can be had.
+  for (long more : {0L, 256L, 1024L, 4096L, 16384L, 65536L, 131072L, 262144L,
+                    524288L, 1048576L}) {
+    SCOPED_TRACE(std::to_string(kib + more) + " KiB");
+    ProgramOutcome outcome = runUnder(kib + more, "DADOS.DAT");
+    if (outcome.status == 2) {
+      // The lines found before memory ran out stand before the message.
+      EXPECT_TRUE(outcome.console.ends_with(shortOfMemory))
+          << outcome.console.substr(0, 200);
+      continue;
+    }
+    EXPECT_EQ(outcome.status, whole.status);
+    EXPECT_TRUE(outcome.console == whole.console)
+        << outcome.console.substr(0, 200);
+    checked = true;
+  }
+  EXPECT_TRUE(checked) << "the check never had the memory it needs";
 }
 
 }  // namespace

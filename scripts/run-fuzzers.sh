@@ -17,7 +17,7 @@ export ASAN_OPTIONS=${ASAN_OPTIONS:-quarantine_size_mb=32}
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tervix-fuzz.XXXXXX")
 trap 'rm -rf "$work"' EXIT
-targets=(checker field_reader number_text parallel_run whole_run)
+targets=(checker field_reader number_text parallel_check parallel_run whole_run)
 for target in "${targets[@]}"; do
   mkdir -p "$work/$target"
   cp fuzz/corpus/"$target"/* "$work/$target/"
