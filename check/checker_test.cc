@@ -2,6 +2,7 @@
 // lines it gives; the summary and the exit status; positions.
 #include "check/checker.h"
 
+#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <string_view>
@@ -530,6 +531,40 @@ INSTANTIATE_TEST_SUITE_P(
         FarFindingCase{"BehindAnOverlongRecord", 2, "", std::size_t{5} << 20, 4,
                        1}),
     [](const auto& param) { return std::string(param.param.name); });
+
+// A record that ends where the bytes read so far end: the check of one of
+// its fields reads on, which moves the bytes kept, and the fields behind it
+// are still checked from their own bytes, with the findings the record has
+// anywhere else in the file.
+TEST(DataWindow, FieldsBehindOneThatReadsOnAreCheckedFromTheirBytes) {
+  const std::string record = "SIT,1 X,2,3,4%,-23,33,12,-46,43,30,1.5!,2\r\n";
+  const std::string alone = findings(record);
+  ASSERT_NE(alone.find("blank-in-number"), std::string::npos) << alone;
+  ASSERT_NE(alone.find("type-mark"), std::string::npos) << alone;
+  constexpr std::size_t BLOCK = std::size_t{1} << 16;
+  for (std::size_t past = 0; past < 8; ++past) {
+    SCOPED_TRACE("the record ends " + std::to_string(past) +
+                 " bytes past the block");
+    // Lines of blanks before it, which give no finding, the last one long
+    // enough to put the record's end there.
+    const std::size_t before = BLOCK + past - record.size();
+    std::string data;
+    while (data.size() + 1000 < before) data += std::string(998, ' ') + "\r\n";
+    data += std::string(before - data.size() - 2, ' ') + "\r\n";
+    data += record;
+    std::string far = findings(data);
+    // The same lines, on the line the record stands on.
+    const std::string line = std::to_string(
+        static_cast<std::size_t>(std::count(data.begin(), data.end(), '\n')));
+    std::string expected = alone;
+    for (std::size_t at = 0;
+         (at = expected.find("D.DAT:1:", at)) != std::string::npos;) {
+      expected.replace(at + 6, 1, line);
+      at += 6 + line.size();
+    }
+    EXPECT_EQ(far, expected);
+  }
+}
 
 TEST(CheckReport, ManyFindingsAreWrittenWholeInPieces) {
   std::string data;

@@ -211,10 +211,19 @@ void Checker::checkForeignRecord(const std::string& tag) {
 void Checker::checkRequests(std::size_t count) {
   // Most fields are plain numbers that a comma or a line end closes, their
   // bytes at hand.
-  const std::string_view kept = window_.keptData();
-  const std::uint64_t keptFrom = window_.keptFrom();
-  const std::uint64_t keptEnd = keptFrom + kept.size();
-  const char* const limit = window_.keptMemoryEnd();
+  std::string_view kept;
+  std::uint64_t keptFrom = 0;
+  std::uint64_t keptEnd = 0;
+  const char* limit = nullptr;
+  // The checks of a field that is not plain may read more of the file,
+  // which moves the kept bytes: they are looked up again after each.
+  auto lookUpKept = [&] {
+    kept = window_.keptData();
+    keptFrom = window_.keptFrom();
+    keptEnd = keptFrom + kept.size();
+    limit = window_.keptMemoryEnd();
+  };
+  lookUpKept();
   for (std::size_t i = 1; i < count; ++i) {
     const TracedRequest& request = requests()[i];
     if (request.kind == RequestKind::NUMBER) {
@@ -226,8 +235,12 @@ void Checker::checkRequests(std::size_t count) {
         continue;
       }
       checkNumberField(i);
+      lookUpKept();
     }
-    if (request.kind == RequestKind::DEGREE_TEXT) checkDegreeText(i);
+    if (request.kind == RequestKind::DEGREE_TEXT) {
+      checkDegreeText(i);
+      lookUpKept();
+    }
   }
 }
 

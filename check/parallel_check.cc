@@ -5,18 +5,16 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <mutex>
 #include <new>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/ordered_hand_off.h"
+#include "base/worker_threads.h"
 
 namespace tervix {
 namespace {
@@ -26,7 +24,7 @@ namespace {
 constexpr unsigned MAX_CHECK_WORKERS = 8;
 // A chunk's report may be many times the chunk (a line for each short
 // record): chunks are small, so that most fit their share.
-constexpr std::size_t CHECK_CHUNK_BYTES = std::size_t{64} << 10;
+constexpr std::size_t CHECK_CHUNK_BYTES = std::size_t{32} << 10;
 constexpr std::uint64_t SMALLEST_FILE = std::uint64_t{1} << 20;
 
 constexpr FileHandle DATA = 0;
@@ -314,36 +312,6 @@ void work(std::stop_token stop, const SharedCheck& shared, char* look) {
   }
 }
 
-// The checking threads, stopped and joined before the report goes on alone.
-class Workers {
- public:
-  explicit Workers(std::size_t count) : looks_(count) {}
-  ~Workers() { stop(); }
-
-  // Starts up to `count` workers, as many as threads and memory allow.
-  std::size_t start(const SharedCheck& shared) {
-    for (std::unique_ptr<char[]>& look : looks_) {
-      look.reset(new (std::nothrow) char[LOOK_PIECE]);
-      if (!look) break;
-      try {
-        threads_.emplace_back(work, std::cref(shared), look.get());
-      } catch (const std::system_error&) {
-        break;  // a thread that cannot be had: the check goes on with fewer
-      }
-    }
-    return threads_.size();
-  }
-
-  void stop() {
-    for (std::jthread& thread : threads_) thread.request_stop();
-    threads_.clear();
-  }
-
- private:
-  std::vector<std::unique_ptr<char[]>> looks_;
-  std::vector<std::jthread> threads_;
-};
-
 }  // namespace
 
 bool onCheckingThread() { return checkingThread; }
@@ -381,8 +349,12 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
   KnownFacts known;
   const SharedCheck shared{
       platform, file, report, starts, reportBudget / window, handOff, known};
-  Workers workers(workerCount);
-  if (workers.start(shared) == 0) return std::nullopt;
+  WorkerThreads workers(workerCount, LOOK_PIECE);
+  if (workers.start([&shared](std::stop_token stop, char* look) {
+        work(stop, shared, look);
+      }) == 0) {
+    return std::nullopt;
+  }
   done.chunks = count;
 
   // Takes the chunks in file order; each that starts from the true state is

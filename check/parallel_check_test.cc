@@ -16,6 +16,7 @@
 
 #include "check/report.h"
 #include "platform/memory_platform.h"
+#include "tests/example_data.h"
 #include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
 
@@ -99,18 +100,6 @@ void expectSameReportEveryWay(std::string_view data,
   for (const Way& way : WAYS) expectSameReport(data, way, options);
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string exampleData() {
-  return fileBytes(std::filesystem::path(TERVIX_SOURCE_DIR) / "examples" /
-                   "colecao.dat");
-}
-
 // Data that ends each check in its own way, behind complete records.
 const char* const ENDS[] = {
     "ZZZ\r\n",                                    // a foreign tag, no next line
@@ -178,24 +167,12 @@ TEST(ParallelCheck, EveryPrefixOfTheExampleReportsAsOnOneThread) {
 TEST(ParallelCheck, MutatedExamplesReportAsOnOneThread) {
   const std::string example = exampleData();
   ASSERT_FALSE(example.empty());
-  constexpr std::string_view BYTES[] = {"\r",   "\n", "\"", ",",  " ",  "\x1a",
-                                        "\r\n", "X",  "9",  "\0", "E99"};
   std::size_t step = 0;
-  for (std::size_t at = 0; at < example.size(); at += 11) {
-    for (std::string_view bytes : BYTES) {
-      const Way& way = WAYS[step++ % std::size(WAYS)];
-      std::string inserted = example;
-      inserted.insert(at, bytes);
-      std::string replaced = example;
-      replaced.replace(at, bytes.size(), bytes);
-      SCOPED_TRACE("at " + std::to_string(at) + " " + visible(bytes));
-      expectSameReport(inserted, way);
-      expectSameReport(replaced, way);
-    }
-    std::string removed = example;
-    removed.erase(at, 1);
-    expectSameReport(removed, WAYS[step++ % std::size(WAYS)]);
-  }
+  forEachMutation(example, 11,
+                  [&](const std::string& mutated, const std::string& what) {
+                    SCOPED_TRACE(what);
+                    expectSameReport(mutated, WAYS[step++ % std::size(WAYS)]);
+                  });
 }
 
 std::string generated(const char* profile) {

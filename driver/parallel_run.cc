@@ -5,19 +5,17 @@
 #include <algorithm>
 #include <charconv>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <optional>
 #include <stop_token>
 #include <string>
 #include <string_view>
-#include <system_error>
-#include <thread>
 #include <utility>
 #include <vector>
 
 #include "base/ascii.h"
 #include "base/stop.h"
+#include "base/worker_threads.h"
 #include "datafile/field_reader.h"
 #include "driver/chunk_hand_off.h"
 #include "driver/record_loop.h"
@@ -238,38 +236,6 @@ void work(std::stop_token stop, const SharedRun& shared, char* look) {
   }
 }
 
-// The listing threads, stopped and joined before the writer stops the run
-// or goes on alone.
-class Workers {
- public:
-  explicit Workers(std::size_t count) : looks_(count) {}
-  ~Workers() { stop(); }
-
-  // Starts up to `count` workers, as many as threads and memory allow.
-  std::size_t start(const SharedRun& shared) {
-    MemoryMayRunShort shortMemoryIsNoStop;
-    for (std::unique_ptr<char[]>& look : looks_) {
-      look.reset(new (std::nothrow) char[LOOK_PIECE]);
-      if (!look) break;
-      try {
-        threads_.emplace_back(work, std::cref(shared), look.get());
-      } catch (const std::system_error&) {
-        break;  // a thread that cannot be had: the run goes on with fewer
-      }
-    }
-    return threads_.size();
-  }
-
-  void stop() {
-    for (std::jthread& thread : threads_) thread.request_stop();
-    threads_.clear();
-  }
-
- private:
-  std::vector<std::unique_ptr<char[]>> looks_;
-  std::vector<std::jthread> threads_;
-};
-
 // The rest of the data file from `from`, listed straight into the output on
 // this thread: the sequential run itself, from the state it has there.
 void listRestAlone(ListingRun& run, Platform& platform, FileHandle dataFile,
@@ -300,8 +266,16 @@ bool listRecordsInParallel(ListingRun& run, Platform& platform,
   const ListingContext firstContext = run.context;
   const SharedRun shared{platform, dataFile,     run.options,
                          starts,   firstContext, handOff};
-  Workers workers(workerCount);
-  if (workers.start(shared) == 0) return false;
+  WorkerThreads workers(workerCount, LOOK_PIECE);
+  {
+    // A thread that finds no memory to start leaves its chunks to others.
+    MemoryMayRunShort shortMemoryIsNoStop;
+    if (workers.start([&shared](std::stop_token stop, char* look) {
+          work(stop, shared, look);
+        }) == 0) {
+      return false;
+    }
+  }
   counts.chunks = count;
 
   // The writer: takes the chunks in file order and writes each that starts

@@ -18,6 +18,7 @@
 #include "driver/record_loop.h"
 #include "listing/listing_writer.h"
 #include "records/listers.h"
+#include "tests/example_data.h"
 #include "tests/faulty_platform.h"
 #include "tests/program_runner.h"
 #include "tests/run_in_memory.h"
@@ -97,18 +98,6 @@ void expectSameRunEveryWay(std::string_view tail, std::string_view data,
   for (const Way& way : WAYS) expectSameRun(tail, data, way, setup);
 }
 
-std::string fileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream bytes;
-  bytes << in.rdbuf();
-  return bytes.str();
-}
-
-std::string exampleData() {
-  return fileBytes(std::filesystem::path(TERVIX_SOURCE_DIR) / "examples" /
-                   "colecao.dat");
-}
-
 std::string tailWith(std::string_view words) {
   return "SAIDA.LST " + std::string(words) + " DADOS.DAT";
 }
@@ -172,26 +161,12 @@ TEST(ParallelRun, MutatedExamplesListAsOnOneThread) {
   const std::string example = exampleData();
   ASSERT_FALSE(example.empty());
   const std::string tail = tailWith(ALL_WORDS);
-  // The bytes that matter to the fields and the lines, put in, taken out
-  // or put in place of another all over the file.
-  constexpr std::string_view BYTES[] = {"\r",   "\n", "\"", ",",  " ",  "\x1a",
-                                        "\r\n", "X",  "9",  "\0", "E99"};
   std::size_t step = 0;
-  for (std::size_t at = 0; at < example.size(); at += 7) {
-    for (std::string_view bytes : BYTES) {
-      const Way& way = WAYS[step++ % std::size(WAYS)];
-      std::string inserted = example;
-      inserted.insert(at, bytes);
-      std::string replaced = example;
-      replaced.replace(at, bytes.size(), bytes);
-      SCOPED_TRACE("at " + std::to_string(at) + " " + visible(bytes));
-      expectSameRun(tail, inserted, way);
-      expectSameRun(tail, replaced, way);
-    }
-    std::string removed = example;
-    removed.erase(at, 1);
-    expectSameRun(tail, removed, WAYS[step++ % std::size(WAYS)]);
-  }
+  forEachMutation(
+      example, 7, [&](const std::string& mutated, const std::string& what) {
+        SCOPED_TRACE(what);
+        expectSameRun(tail, mutated, WAYS[step++ % std::size(WAYS)]);
+      });
 }
 
 TEST(ParallelRun, ShortReadsAndOutputFaultsAsOnOneThread) {
