@@ -204,8 +204,11 @@ TEST(ParallelCheck, GeneratedCollectionsAreReportedAsCheckedInChunks) {
 
 // Facts that only grow in the file and that no line of the context shows
 // (a command line tervix stopped under, a line in LF alone, a sample before
-// any collection): the chunk that assumed them wrong is checked again, and
-// the chunks behind it learn them from the report's true state.
+// any collection): a chunk that assumed them wrong is checked again, and
+// the chunks behind it learn them from the report's true state. How many
+// chunks had started before the report learned a fact depends on the
+// threads' timing (none, when the report was quick): only the bound holds
+// in every run.
 TEST(ParallelCheck, FactsLearnedLateAreCheckedAgainThenAssumed) {
   const std::string data = generated("lab");
   constexpr std::string_view CHANGES[] = {
@@ -220,7 +223,6 @@ TEST(ParallelCheck, FactsLearnedLateAreCheckedAgainThenAssumed) {
         data.substr(0, tenth) + std::string(change) + data.substr(tenth);
     expectSameReport(changed, way);
     const Checked cut = checkedReport(changed, &way);
-    EXPECT_GT(cut.chunks.checkedAgain, 0u);
     EXPECT_LT(cut.chunks.checkedAgain, 12u);
     EXPECT_FALSE(cut.chunks.fromTheStart);
   }
