@@ -22,9 +22,13 @@ namespace {
 // More threads would leave each chunk too little of the report budget,
 // which is shared out among the chunks that may be out at once.
 constexpr unsigned MAX_CHECK_WORKERS = 8;
-// A chunk's report may be many times the chunk (a line for each short
-// record): chunks are small, so that most fit their share.
-constexpr std::size_t CHECK_CHUNK_BYTES = std::size_t{32} << 10;
+// A chunk's report may be many times the chunk: a line of about 100 bytes
+// for each record of 7 (`XYZ,1` and its line end). Chunks are cut so that
+// such a report fits its share of the memory, and no smaller than this
+// (each chunk costs a look back and two checks set up) nor larger.
+constexpr std::size_t REPORT_BYTES_PER_BYTE = 16;
+constexpr std::size_t SMALLEST_CHUNK = std::size_t{32} << 10;
+constexpr std::size_t LARGEST_CHUNK = std::size_t{256} << 10;
 constexpr std::uint64_t SMALLEST_FILE = std::uint64_t{1} << 20;
 
 constexpr FileHandle DATA = 0;
@@ -318,10 +322,15 @@ bool onCheckingThread() { return checkingThread; }
 
 ParallelPlan checkPlan(Platform& platform) {
   ParallelPlan defaults;
-  defaults.chunkBytes = CHECK_CHUNK_BYTES;
   defaults.smallestFile = SMALLEST_FILE;
   ParallelPlan plan = parallelPlan(platform, defaults);
   plan.workers = std::min(plan.workers, MAX_CHECK_WORKERS);
+  if (!platform.environmentValue("TERVIX_CHUNK_BYTES")) {
+    // The share of each of the workers + 1 chunks that may be out at once.
+    const std::size_t share = REPORT_BUDGET / (plan.workers + 1);
+    plan.chunkBytes = std::clamp(share / REPORT_BYTES_PER_BYTE, SMALLEST_CHUNK,
+                                 LARGEST_CHUNK);
+  }
   // A chunk that starts inside a line starts no check.
   plan.chunksAnywhere = false;
   return plan;

@@ -294,6 +294,14 @@ TEST(ParallelCheck, PlanKeepsTheThreadsTheMemoryAllows) {
   ParallelPlan plan = checkPlan(platform);
   EXPECT_EQ(plan.workers, 8u);
   EXPECT_GT(plan.smallestFile, 0u);
+  // Chunks whose report of a line per short record fits each one's share
+  // of the memory: smaller with more threads.
+  const std::size_t eightThreads = plan.chunkBytes;
+  EXPECT_LE(eightThreads * 16 * 9, REPORT_BUDGET);
+  platform.environment["TERVIX_JOBS"] = "2";
+  const std::size_t twoThreads = checkPlan(platform).chunkBytes;
+  EXPECT_GT(twoThreads, eightThreads);
+  EXPECT_LE(twoThreads * 16 * 3, REPORT_BUDGET);
   platform.environment["TERVIX_JOBS"] = "3";
   platform.environment["TERVIX_CHUNK_BYTES"] = "100";
   platform.environment["TERVIX_CHUNK_SPLIT"] = "ANY";
