@@ -39,7 +39,10 @@ void appendQuoted(std::string& message, std::string_view bytes) {
 
 Checker::Checker(Platform& platform, FileHandle file, FindingSink& sink,
                  const CheckFrom& from, std::uint64_t to, bool runsOn)
-    : window_(platform, file, from.offset, from.linesBefore),
+    // Several stretches are checked at once: each keeps less of a long
+    // record, and one that needs more is left to the check of the file.
+    : window_(platform, file, from.offset, from.linesBefore,
+              DataWindow::STRETCH_MAX_KEPT),
       sink_(sink),
       passedUpTo_(from.offset),
       lineEndsChecked_(from.offset),

@@ -8,9 +8,11 @@
 namespace tervix {
 
 DataWindow::DataWindow(Platform& platform, FileHandle file,
-                       std::uint64_t offset, std::uint64_t linesBefore)
+                       std::uint64_t offset, std::uint64_t linesBefore,
+                       std::size_t maxKept)
     : platform_(platform),
       file_(file),
+      maxKept_(maxKept),
       base_(offset),
       readerPosition_(offset),
       released_(offset),
@@ -26,9 +28,9 @@ bool DataWindow::fetch() {
   if (atEnd_ || failure_) return false;
   // A record of more than this (blanks before a field have no bound) keeps
   // only its last bytes; those before read as blanks.
-  if (kept_.size() >= MAX_KEPT) {
+  if (kept_.size() >= maxKept_) {
     recordCut_ = true;
-    release(fetchedEnd() - MAX_KEPT / 2);
+    release(fetchedEnd() - maxKept_ / 2);
   }
   std::size_t old = kept_.size();
   kept_.resize(old + FETCH_SIZE);

@@ -21,9 +21,15 @@ namespace tervix {
 class DataWindow : public Platform {
  public:
   // Reads `file` through `platform`; the window closes it. The first byte
-  // read lies at `offset` of the data, behind `linesBefore` lines.
+  // read lies at `offset` of the data, behind `linesBefore` lines. A record
+  // of more than `maxKept` bytes keeps only its last ones.
   DataWindow(Platform& platform, FileHandle file, std::uint64_t offset,
-             std::uint64_t linesBefore);
+             std::uint64_t linesBefore, std::size_t maxKept = MAX_KEPT);
+
+  // What the window keeps of a record at most, for a check of the whole
+  // file and for one of a stretch of it (one of several at once).
+  static constexpr std::size_t MAX_KEPT = std::size_t{4} << 20;
+  static constexpr std::size_t STRETCH_MAX_KEPT = std::size_t{256} << 10;
   DataWindow(const DataWindow&) = delete;
   DataWindow& operator=(const DataWindow&) = delete;
   ~DataWindow() override;
@@ -123,7 +129,6 @@ class DataWindow : public Platform {
  private:
   static constexpr FileHandle DATA_HANDLE = 3;
   static constexpr std::size_t FETCH_SIZE = std::size_t{1} << 16;
-  static constexpr std::size_t MAX_KEPT = std::size_t{4} << 20;
   static constexpr std::uint64_t MAX_NUL_RUN = std::uint64_t{64} << 20;
 
   // Reads one more block of the file into the window; false at its end or
@@ -146,6 +151,7 @@ class DataWindow : public Platform {
   bool atEnd_ = false;
   bool readerDone_ = false;
   bool recordCut_ = false;
+  std::size_t maxKept_;
   std::optional<FailureKind> failure_;
   std::string kept_;    // the bytes from base_ on
   std::uint64_t base_;  // the offset of kept_'s first byte

@@ -354,70 +354,73 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
   const std::size_t count = starts.size();
   const std::size_t workerCount = std::min<std::size_t>(plan.workers, count);
   const std::size_t window = workerCount + 1;
-  CheckHandOff handOff(count, window);
-  KnownFacts known;
-  const SharedCheck shared{
-      platform, file, report, starts, reportBudget / window, handOff, known};
-  WorkerThreads workers(workerCount, LOOK_PIECE);
-  if (workers.start([&shared](std::stop_token stop, char* look) {
-        work(stop, shared, look);
-      }) == 0) {
-    return std::nullopt;
-  }
-  done.chunks = count;
-
-  // Takes the chunks in file order; each that starts from the true state is
-  // reported as it is, any other is checked again here from that state.
-  RecordCounts total;
-  CheckCarry carry;
   std::uint64_t taken = 0;  // findings given to the report
-  for (std::size_t index = 0; index < count; ++index) {
-    CheckedChunk chunk = handOff.take(index);
-    const bool fits =
-        chunk.start.linesKnown && chunk.check.end != CheckEnd::UNSURE &&
-        !chunk.report->overflowed() && sameCarry(chunk.start.carry, carry);
-    StretchCheck check;
-    std::uint64_t from = starts[index];
-    std::uint64_t linesBefore = chunk.start.linesBefore;
-    if (fits) {
-      ++done.accepted;
-      report.takeStretch(*chunk.report);
-      taken += chunk.report->taken();
-      check = std::move(chunk.check);
-      handOff.giveBack(chunk.report->releaseMemory());
-      if (check.end == CheckEnd::AT_STRETCH_END &&
-          check.endedAt != shared.endOf(index)) {
-        // The chunk's report filled up before its end: the rest of it is
-        // checked here.
-        ++done.finishedHere;
-        addCounts(total, check.counts);
-        from = check.endedAt;
-        linesBefore = check.linesBefore;
-        carry = std::move(check.left);
-        check.end = CheckEnd::UNSURE;
+  {
+    CheckHandOff handOff(count, window);
+    KnownFacts known;
+    const SharedCheck shared{
+        platform, file, report, starts, reportBudget / window, handOff, known};
+    WorkerThreads workers(workerCount, LOOK_PIECE);
+    if (workers.start([&shared](std::stop_token stop, char* look) {
+          work(stop, shared, look);
+        }) == 0) {
+      return std::nullopt;
+    }
+    done.chunks = count;
+
+    // Takes the chunks in file order; each that starts from the true state is
+    // reported as it is, any other is checked again here from that state.
+    RecordCounts total;
+    CheckCarry carry;
+    for (std::size_t index = 0; index < count; ++index) {
+      CheckedChunk chunk = handOff.take(index);
+      const bool fits =
+          chunk.start.linesKnown && chunk.check.end != CheckEnd::UNSURE &&
+          !chunk.report->overflowed() && sameCarry(chunk.start.carry, carry);
+      StretchCheck check;
+      std::uint64_t from = starts[index];
+      std::uint64_t linesBefore = chunk.start.linesBefore;
+      if (fits) {
+        ++done.accepted;
+        report.takeStretch(*chunk.report);
+        taken += chunk.report->taken();
+        check = std::move(chunk.check);
+        handOff.giveBack(chunk.report->releaseMemory());
+        if (check.end == CheckEnd::AT_STRETCH_END &&
+            check.endedAt != shared.endOf(index)) {
+          // The chunk's report filled up before its end: the rest of it is
+          // checked here.
+          ++done.finishedHere;
+          addCounts(total, check.counts);
+          from = check.endedAt;
+          linesBefore = check.linesBefore;
+          carry = std::move(check.left);
+          check.end = CheckEnd::UNSURE;
+        }
+      } else if (!chunk.start.linesKnown) {
+        break;
+      } else {
+        ++done.checkedAgain;
       }
-    } else if (!chunk.start.linesKnown) {
-      break;
-    } else {
-      ++done.checkedAgain;
+      if (check.end == CheckEnd::UNSURE) {
+        // A record that runs on behind the chunk is checked on to the end of
+        // the file.
+        CountFindings into(report, taken);
+        StretchSource source(platform, file, from);
+        check = checkStretch(source, DATA, into, {from, linesBefore, carry},
+                             shared.endOf(index), /*runsOn=*/true);
+        if (check.end == CheckEnd::UNSURE) break;
+      }
+      addCounts(total, check.counts);
+      if (check.end == CheckEnd::FINISHED) return total;
+      carry = std::move(check.left);
+      known.learn(carry);
     }
-    if (check.end == CheckEnd::UNSURE) {
-      // A record that runs on behind the chunk is checked on to the end of
-      // the file.
-      CountFindings into(report, taken);
-      StretchSource source(platform, file, from);
-      check = checkStretch(source, DATA, into, {from, linesBefore, carry},
-                           shared.endOf(index), /*runsOn=*/true);
-      if (check.end == CheckEnd::UNSURE) break;
-    }
-    addCounts(total, check.counts);
-    if (check.end == CheckEnd::FINISHED) return total;
-    carry = std::move(check.left);
-    known.learn(carry);
   }
   // Only the findings already reported are certain: the check of the whole
-  // file from its start gives the rest.
-  workers.stop();
+  // file from its start gives the rest, once the threads have ended and the
+  // memory of their chunks is given back.
+  platform.releaseFreedMemory();
   done.fromTheStart = true;
   SkipFindings rest(report, taken);
   StretchSource source(platform, file, 0);

@@ -46,7 +46,7 @@ struct ParallelCheckReport {
 // or no thread to be had. Leaves `file` open. Fills `counts` when given.
 // The chunks' report lines held in memory take at most `reportBudget`
 // bytes all together; a chunk whose share is too small is checked again.
-constexpr std::size_t REPORT_BUDGET = std::size_t{6} << 20;
+constexpr std::size_t REPORT_BUDGET = std::size_t{5} << 20;
 std::optional<RecordCounts> checkFileInParallel(
     Platform& platform, FileHandle file, ReportWriter& report,
     const ParallelPlan& plan, ParallelCheckReport* counts = nullptr,

@@ -71,6 +71,9 @@ class Platform {
   virtual unsigned availableCores();
   // The value of an environment variable, when it is set.
   virtual std::optional<std::string> environmentValue(std::string_view name);
+  // Gives the memory freed by the threads of a run back to the system, so
+  // that what comes after them has room within the run's memory bound.
+  virtual void releaseFreedMemory() {}
 
   // Releases the handle in every case; reports a failure that surfaced only
   // now (a full disk, a spooler that failed).

@@ -19,6 +19,9 @@
 #include <fcntl.h>
 #include <iterator>
 #include <limits.h>
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
 #include <map>
 #include <memory>
 #include <optional>
@@ -419,6 +422,13 @@ class PosixPlatform : public Platform {
     const char* value = std::getenv(std::string(name).c_str());
     if (value == nullptr) return std::nullopt;
     return std::string(value);
+  }
+
+  void releaseFreedMemory() override {
+#if defined(__GLIBC__)
+    // Each thread's heap keeps what the thread freed.
+    ::malloc_trim(0);
+#endif
   }
 
   WriteResult writeBytes(FileHandle file, const char* bytes,

@@ -115,5 +115,39 @@ INSTANTIATE_TEST_SUITE_P(Files, CheckHostileInput,
                            return c.param.name;
                          });
 
+// On several threads, whose chunks each keep their report lines: floods of
+// findings between records of megabytes, and records of megabytes on every
+// thread at once, every finding reported. The report is the one of a check
+// on one thread, and memory stays within the same bound.
+TEST(CheckHostileInput, ThreadsOfFloodsAndLongRecordsStayInBoundedMemory) {
+  if (SANITIZED_BUILD) {
+    GTEST_SKIP() << "the memory bound is the unsanitized program's";
+  }
+  const std::string longRecord =
+      "SIT," + std::string(3 << 20, ' ') +
+      "1,2,3,760,-23,33,12,-46,43,30,-21.9,-38.5\r\n";
+  const std::string flood = repeated("SIT,,,,,,,,,,,,\r\n", 100'000);
+  const std::string files[] = {repeated(longRecord, 12),
+                               flood + repeated(longRecord, 8) + flood};
+  for (const std::string& data : files) {
+    ScratchDirectory directory;
+    directory.write("D.DAT", data);
+    auto run = [&](const char* jobs) {
+      // Only the report's end is kept here: the whole of it is large.
+      return runCommand({"/bin/bash", "-o", "pipefail", "-c",
+                         std::string("TERVIX_JOBS=") + jobs + " '" +
+                             TERVIX_CHECK_BINARY + "' D.DAT | tail -n 3"},
+                        directory.path(), 120);
+    };
+    const ProgramOutcome alone = run("1");
+    const ProgramOutcome threads = run("8");
+    EXPECT_FALSE(threads.timedOut);
+    EXPECT_EQ(threads.status, alone.status);
+    EXPECT_EQ(threads.console, alone.console);
+    EXPECT_GE(threads.peakMemoryKib, 0) << "install the time package";
+    EXPECT_LE(threads.peakMemoryKib, MEMORY_LIMIT_KIB);
+  }
+}
+
 }  // namespace
 }  // namespace tervix
