@@ -22,11 +22,13 @@ namespace {
 // More threads would leave each chunk too little of the report budget,
 // which is shared out among the chunks that may be out at once.
 constexpr unsigned MAX_CHECK_WORKERS = 8;
-// A chunk's report may be many times the chunk: a line of about 100 bytes
-// for each record of 7 (`XYZ,1` and its line end). Chunks are cut so that
-// such a report fits its share of the memory, and no smaller than this
-// (each chunk costs a look back and two checks set up) nor larger.
-constexpr std::size_t REPORT_BYTES_PER_BYTE = 16;
+// A chunk's report may be many times the chunk: a line of the file's name
+// and about 100 bytes more for each record of 7 (`XYZ,1` and its line
+// end). Chunks are cut so that such a report fits its share of the memory,
+// and no smaller than this (each chunk costs a look back and two checks
+// set up) nor larger.
+constexpr std::size_t FLOOD_RECORD_BYTES = 7;
+constexpr std::size_t FLOOD_LINE_BYTES = 100;
 constexpr std::size_t SMALLEST_CHUNK = std::size_t{32} << 10;
 constexpr std::size_t LARGEST_CHUNK = std::size_t{256} << 10;
 constexpr std::uint64_t SMALLEST_FILE = std::uint64_t{1} << 20;
@@ -320,17 +322,24 @@ void work(std::stop_token stop, const SharedCheck& shared, char* look) {
 
 bool onCheckingThread() { return checkingThread; }
 
+std::size_t checkChunkBytes(unsigned workers, std::size_t nameLength,
+                            std::size_t reportBudget) {
+  // The share of each of the workers + 1 chunks that may be out at once,
+  // less what it leaves free when nearly full.
+  const std::size_t share = reportBudget / (workers + 1);
+  const std::size_t room = share - std::min(STRETCH_REPORT_HEADROOM, share / 4);
+  const std::size_t lineBytes = nameLength + FLOOD_LINE_BYTES;
+  return std::clamp(room / lineBytes * FLOOD_RECORD_BYTES, SMALLEST_CHUNK,
+                    LARGEST_CHUNK);
+}
+
 ParallelPlan checkPlan(Platform& platform) {
   ParallelPlan defaults;
   defaults.smallestFile = SMALLEST_FILE;
   ParallelPlan plan = parallelPlan(platform, defaults);
   plan.workers = std::min(plan.workers, MAX_CHECK_WORKERS);
-  if (!platform.environmentValue("TERVIX_CHUNK_BYTES")) {
-    // The share of each of the workers + 1 chunks that may be out at once.
-    const std::size_t share = REPORT_BUDGET / (plan.workers + 1);
-    plan.chunkBytes = std::clamp(share / REPORT_BYTES_PER_BYTE, SMALLEST_CHUNK,
-                                 LARGEST_CHUNK);
-  }
+  // Chosen by the check, for the report's name, unless a test chose it.
+  if (!platform.environmentValue("TERVIX_CHUNK_BYTES")) plan.chunkBytes = 0;
   // A chunk that starts inside a line starts no check.
   plan.chunksAnywhere = false;
   return plan;
@@ -347,8 +356,13 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
   if (plan.workers <= 1) return std::nullopt;
   std::optional<std::uint64_t> size = platform.regularFileSize(file);
   if (!size || *size == 0 || *size < plan.smallestFile) return std::nullopt;
+  ParallelPlan cut = plan;
+  if (cut.chunkBytes == 0) {
+    cut.chunkBytes =
+        checkChunkBytes(plan.workers, report.name().size(), reportBudget);
+  }
   const std::vector<std::uint64_t> starts =
-      chunkStarts(platform, file, *size, plan);
+      chunkStarts(platform, file, *size, cut);
   if (starts.size() < 2) return std::nullopt;
 
   const std::size_t count = starts.size();

@@ -26,7 +26,8 @@ namespace tervix {
 bool onCheckingThread();
 
 // The plan the environment asks for (TERVIX_JOBS and the test variables, as
-// for tervix), in chunks and threads that keep the check's memory bounded.
+// for tervix), in threads that keep the check's memory bounded; a chunk
+// size of 0 leaves it to checkFileInParallel.
 ParallelPlan checkPlan(Platform& platform);
 
 // What a check on several threads did with its chunks.
@@ -47,6 +48,13 @@ struct ParallelCheckReport {
 // The chunks' report lines held in memory take at most `reportBudget`
 // bytes all together; a chunk whose share is too small is checked again.
 constexpr std::size_t REPORT_BUDGET = std::size_t{5} << 20;
+
+// The chunk size a check on `workers` threads cuts for a report named with
+// `nameLength` bytes: the report of a flood of short records, a finding on
+// each, fits a chunk's share of `reportBudget`.
+std::size_t checkChunkBytes(unsigned workers, std::size_t nameLength,
+                            std::size_t reportBudget = REPORT_BUDGET);
+
 std::optional<RecordCounts> checkFileInParallel(
     Platform& platform, FileHandle file, ReportWriter& report,
     const ParallelPlan& plan, ParallelCheckReport* counts = nullptr,

@@ -294,14 +294,8 @@ TEST(ParallelCheck, PlanKeepsTheThreadsTheMemoryAllows) {
   ParallelPlan plan = checkPlan(platform);
   EXPECT_EQ(plan.workers, 8u);
   EXPECT_GT(plan.smallestFile, 0u);
-  // Chunks whose report of a line per short record fits each one's share
-  // of the memory: smaller with more threads.
-  const std::size_t eightThreads = plan.chunkBytes;
-  EXPECT_LE(eightThreads * 16 * 9, REPORT_BUDGET);
-  platform.environment["TERVIX_JOBS"] = "2";
-  const std::size_t twoThreads = checkPlan(platform).chunkBytes;
-  EXPECT_GT(twoThreads, eightThreads);
-  EXPECT_LE(twoThreads * 16 * 3, REPORT_BUDGET);
+  // The check chooses the chunk size, for the report's name.
+  EXPECT_EQ(plan.chunkBytes, 0u);
   platform.environment["TERVIX_JOBS"] = "3";
   platform.environment["TERVIX_CHUNK_BYTES"] = "100";
   platform.environment["TERVIX_CHUNK_SPLIT"] = "ANY";
@@ -311,6 +305,26 @@ TEST(ParallelCheck, PlanKeepsTheThreadsTheMemoryAllows) {
   EXPECT_EQ(plan.smallestFile, 0u);
   // Chunks start behind line ends only: a check starts at a line's start.
   EXPECT_FALSE(plan.chunksAnywhere);
+}
+
+// Chunks whose report of a line per record of 7 bytes fits each one's share
+// of the memory, with room left: smaller with more threads and with longer
+// names.
+TEST(ParallelCheck, ChunksLetAFloodOfFindingsFitTheirShare) {
+  for (unsigned workers : {2u, 4u, 8u}) {
+    for (std::size_t name : {5u, 40u, 200u}) {
+      SCOPED_TRACE(std::to_string(workers) + " threads, name of " +
+                   std::to_string(name));
+      const std::size_t chunk = checkChunkBytes(workers, name);
+      const std::size_t share = REPORT_BUDGET / (workers + 1);
+      const std::size_t lines = chunk / 7;
+      if (chunk > std::size_t{32} << 10) {
+        EXPECT_LE(lines * (name + 100) + STRETCH_REPORT_HEADROOM, share);
+      }
+      EXPECT_GE(checkChunkBytes(workers, name / 2), chunk);
+      EXPECT_GE(checkChunkBytes(workers - 1, name), chunk);
+    }
+  }
 }
 
 // The built program on a generated collection: on several threads and on

@@ -118,9 +118,7 @@ StretchReport::StretchReport(const ReportWriter& writer, std::string memory,
 }
 
 bool StretchReport::nearlyFull() const {
-  // Room left for the findings of a few records more.
-  constexpr std::size_t HEADROOM = std::size_t{64} << 10;
-  return size_ + std::min(HEADROOM, cap_ / 4) > cap_;
+  return size_ + std::min(STRETCH_REPORT_HEADROOM, cap_ / 4) > cap_;
 }
 
 void StretchReport::take(const Diagnostic& finding) {

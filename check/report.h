@@ -72,6 +72,10 @@ class ReportWriter final : public FindingSink {
   std::uint64_t counted_ = 0;
 };
 
+// What a stretch's report leaves free, when it counts as nearly full, for
+// the findings of the record it is in.
+constexpr std::size_t STRETCH_REPORT_HEADROOM = std::size_t{16} << 10;
+
 // The findings of one stretch of the data file, taken as a ReportWriter
 // takes them and kept as the lines it would write, for the ReportWriter to
 // take later in one piece: so that the lines of stretches checked at once
