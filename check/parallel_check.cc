@@ -3,8 +3,6 @@
 #include "check/parallel_check.h"
 
 #include <algorithm>
-#include <cstdlib>
-#include <cstring>
 #include <mutex>
 #include <new>
 #include <stop_token>
@@ -15,6 +13,7 @@
 
 #include "base/ordered_hand_off.h"
 #include "base/worker_threads.h"
+#include "platform/stretch_platform.h"
 
 namespace tervix {
 namespace {
@@ -36,53 +35,6 @@ constexpr std::uint64_t SMALLEST_FILE = std::uint64_t{1} << 20;
 constexpr FileHandle DATA = 0;
 
 thread_local bool checkingThread = false;
-
-// What one check of a stretch reads: the data file from an offset on, by
-// positional reads, or bytes in memory.
-class StretchSource final : public Platform {
- public:
-  StretchSource(Platform& platform, FileHandle file, std::uint64_t offset)
-      : platform_(&platform), file_(file), offset_(offset) {}
-  explicit StretchSource(std::string_view bytes) : bytes_(bytes) {}
-
-  ReadResult readBytes(FileHandle, char* buffer, std::size_t size) override {
-    if (platform_ == nullptr) {
-      std::size_t count = std::min(size, bytes_.size());
-      std::memcpy(buffer, bytes_.data(), count);
-      bytes_.remove_prefix(count);
-      return {count, std::nullopt};
-    }
-    ReadResult read = platform_->readBytesAt(file_, offset_, buffer, size);
-    offset_ += read.count;
-    return read;
-  }
-  // The file stays open for the other stretches.
-  std::optional<FailureKind> close(FileHandle) override { return std::nullopt; }
-
-  // A check opens, writes and ends nothing.
-  WriteResult writeBytes(FileHandle, const char*, std::size_t) override {
-    return {0, FailureKind::DEVICE_IO_ERROR};
-  }
-  OpenResult openForReading(std::string_view) override { return refused(); }
-  OpenResult openForWriting(std::string_view, FileHandle) override {
-    return refused();
-  }
-  OpenResult openPrinter() override { return refused(); }
-  void writeConsole(std::string_view) override {}
-  bool isConsoleWatched() override { return false; }
-  void waitForKey() override {}
-  [[noreturn]] void endProgram(int) override { std::abort(); }
-
- private:
-  static OpenResult refused() {
-    return {.failure = FailureKind::DEVICE_UNAVAILABLE};
-  }
-
-  Platform* platform_ = nullptr;
-  FileHandle file_ = -1;
-  std::uint64_t offset_ = 0;
-  std::string_view bytes_;
-};
 
 class DiscardFindings final : public FindingSink {
  public:
@@ -251,7 +203,7 @@ ChunkStart assumedStart(const ChunkStart& before, const LookBack& back,
   start.carry = before.carry;
   if (!back.lines.empty()) {
     DiscardFindings discard;
-    StretchSource bytes(back.lines);
+    StretchPlatform bytes(back.lines);
     start.carry =
         checkStretch(bytes, DATA, discard, {at, 0, before.carry}, UINT64_MAX)
             .left;
@@ -285,8 +237,8 @@ bool checkChunk(std::stop_token stop, const SharedCheck& shared,
   chunk.report.emplace(shared.report, shared.handOff.spareText(),
                        shared.reportCap);
   if (chunk.start.linesKnown) {
-    StretchSource source(shared.platform, shared.dataFile,
-                         shared.starts[index]);
+    StretchPlatform source(shared.platform, shared.dataFile,
+                           shared.starts[index]);
     chunk.check = checkStretch(
         source, DATA, *chunk.report,
         {shared.starts[index], chunk.start.linesBefore, chunk.start.carry},
@@ -420,7 +372,7 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
         // A record that runs on behind the chunk is checked on to the end of
         // the file.
         CountFindings into(report, taken);
-        StretchSource source(platform, file, from);
+        StretchPlatform source(platform, file, from);
         check = checkStretch(source, DATA, into, {from, linesBefore, carry},
                              shared.endOf(index), /*runsOn=*/true);
         if (check.end == CheckEnd::UNSURE) break;
@@ -437,7 +389,7 @@ std::optional<RecordCounts> checkFileInParallel(Platform& platform,
   platform.releaseFreedMemory();
   done.fromTheStart = true;
   SkipFindings rest(report, taken);
-  StretchSource source(platform, file, 0);
+  StretchPlatform source(platform, file, 0);
   return checkFile(source, DATA, rest);
 }
 

@@ -3,8 +3,6 @@
 #include "driver/parallel_run.h"
 
 #include <algorithm>
-#include <charconv>
-#include <cstring>
 #include <new>
 #include <optional>
 #include <stop_token>
@@ -21,6 +19,7 @@
 #include "driver/record_loop.h"
 #include "driver/run_memory.h"
 #include "listing/listing_writer.h"
+#include "platform/stretch_platform.h"
 #include "records/listers.h"
 
 namespace tervix {
@@ -32,71 +31,32 @@ constexpr std::size_t LISTING_CAP = MAX_CHUNK_BYTES;
 // How many chunks the writer lists as one when records run on behind them.
 constexpr std::size_t MAX_SPAN = 8;
 
-// Reading at the end of a window fails with this; the listing that asked
-// is then known to have stopped there.
-constexpr FailureKind WINDOW_END = FailureKind::DEVICE_IO_ERROR;
 constexpr FileHandle DATA = 0;
 constexpr FileHandle LISTING = 1;
 
-// What one listing of a stretch reads and writes: a window of the data file,
-// read by positional reads (or bytes in memory), and a listing kept in
-// memory up to a cap.
-class ChunkPlatform final : public Platform {
+// What one listing of a stretch reads and writes: a stretch of the data
+// file, and a listing kept in memory up to a cap.
+class ChunkPlatform final : public StretchPlatform {
  public:
   // The data file from `start` to `end`, or to its end when there is none.
   ChunkPlatform(Platform& platform, FileHandle file, std::uint64_t start,
                 std::optional<std::uint64_t> end, std::size_t listingCap)
-      : platform_(&platform),
-        file_(file),
-        offset_(start),
-        end_(end),
-        listingCap_(listingCap) {}
+      : StretchPlatform(platform, file, start, end), listingCap_(listingCap) {}
   // Bytes in memory, read to their end.
   ChunkPlatform(std::string_view bytes, std::size_t listingCap)
-      : bytes_(bytes), listingCap_(listingCap) {}
+      : StretchPlatform(bytes), listingCap_(listingCap) {}
 
-  ReadResult readBytes(FileHandle, char* buffer, std::size_t size) override {
-    if (platform_ == nullptr) {
-      std::size_t count = std::min(size, bytes_.size());
-      std::memcpy(buffer, bytes_.data(), count);
-      bytes_.remove_prefix(count);
-      return {count, std::nullopt};
-    }
-    if (end_ && offset_ >= *end_) {
-      reachedEnd_ = true;
-      return {0, WINDOW_END};
-    }
-    std::size_t wanted = size;
-    if (end_)
-      wanted = static_cast<std::size_t>(
-          std::min<std::uint64_t>(wanted, *end_ - offset_));
-    ReadResult read = platform_->readBytesAt(file_, offset_, buffer, wanted);
-    if (read.failure || (read.count == 0 && end_)) {
-      // Unreadable, or shorter than it was measured: nothing certain.
-      troubled_ = true;
-      return {0, WINDOW_END};
-    }
-    offset_ += read.count;
-    return read;
-  }
-
+  // A listing that outgrows its cap leaves the stretch in trouble.
   WriteResult writeBytes(FileHandle, const char* bytes,
                          std::size_t size) override {
     if (size > listingCap_ - listing_.size()) {
-      troubled_ = true;
+      markTroubled();
       return {0, FailureKind::DISK_FULL};
     }
     listing_.append(bytes, size);
     return {size, std::nullopt};
   }
 
-  std::optional<FailureKind> close(FileHandle) override { return std::nullopt; }
-
-  // True once the listing asked for the first byte behind the window.
-  bool reachedEnd() const { return reachedEnd_; }
-  // True when the window could not be read as measured, or the listing
-  // outgrew its cap.
-  bool troubled() const { return troubled_; }
   std::string takeListing() { return std::move(listing_); }
   // Lists into memory a listing once held, emptied first.
   void listInto(std::string memory) {
@@ -104,31 +64,9 @@ class ChunkPlatform final : public Platform {
     listing_.clear();
   }
 
-  // A listing opens, prints and ends nothing.
-  OpenResult openForReading(std::string_view) override { return refused(); }
-  OpenResult openForWriting(std::string_view, FileHandle) override {
-    return refused();
-  }
-  OpenResult openPrinter() override { return refused(); }
-  void writeConsole(std::string_view) override {}
-  bool isConsoleWatched() override { return false; }
-  void waitForKey() override {}
-  [[noreturn]] void endProgram(int) override { std::abort(); }
-
  private:
-  static OpenResult refused() {
-    return {.failure = FailureKind::DEVICE_UNAVAILABLE};
-  }
-
-  Platform* platform_ = nullptr;
-  FileHandle file_ = -1;
-  std::uint64_t offset_ = 0;
-  std::optional<std::uint64_t> end_;
-  std::string_view bytes_;
   std::size_t listingCap_;
   std::string listing_;
-  bool reachedEnd_ = false;
-  bool troubled_ = false;
 };
 
 // The one call of the record loop: every stretch, listed into memory or
@@ -165,10 +103,10 @@ ListedStretch listStretch(ChunkPlatform& source, const ListingContext& start,
   } else if (source.reachedEnd()) {
     // The record loop's end test is the one request that can stop there
     // between records; any other had begun a record that runs on.
-    stretch.end =
-        failure->kind == WINDOW_END && failure->site == sites::RECORD_END_TEST
-            ? StretchEnd::AT_STRETCH_END
-            : StretchEnd::UNSURE;
+    stretch.end = failure->kind == StretchPlatform::WINDOW_END &&
+                          failure->site == sites::RECORD_END_TEST
+                      ? StretchEnd::AT_STRETCH_END
+                      : StretchEnd::UNSURE;
   } else {
     stretch.end = StretchEnd::FAILED;
     stretch.failure = failure;
